@@ -1,0 +1,26 @@
+#pragma once
+// Date-times as day counts: whole days since 1899-12-30, the fraction is the time of day.
+
+#include <string>
+
+namespace tv {
+
+using DateTime = double;
+
+struct DateParts {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int dayOfYear = 0;
+};
+
+// Raise ConversionError for an impossible date or time (as the class library's EncodeDate/EncodeTime).
+DateTime EncodeDate(int year, int month, int day);
+DateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
+DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond = 0);
+// Splits a day count into its parts, rounded to the millisecond (12:00:00 stays 12:00:00).
+DateParts DecodeDateTime(DateTime t);
+// "yyyy-mm-dd" and "hh:mm:ss" of a day count.
+std::string FormatDate(DateTime t);
+std::string FormatTime(DateTime t);
+
+}  // namespace tv

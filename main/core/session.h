@@ -1,0 +1,128 @@
+#pragma once
+// The session: one object that owns the state the program keeps for one running main
+// window (projection state, current record, record and helper lists, flags, settings
+// mirrors) and the ports it reaches the outside through. No mutable globals: everything
+// a routine reads or writes is reached from here. Two sessions can live side by side.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/core/geodesy.h"
+#include "main/core/ports.h"
+#include "main/core/records.h"
+
+namespace tv {
+
+// What the engine asks of the main window's views. Every method has a harmless default,
+// so a session without windows (tests, tools) works as it is; ui/ overrides them.
+class MainViewPort {
+public:
+    virtual ~MainViewPort() = default;
+    // Tabs: 0 start page, 1 "RTK", 2 Poligon, 3 Detay, 4 Koordinat, 5 drawing, 6 "Yandex".
+    virtual void setTabVisible(int tab, bool visible) {}
+    virtual void setActiveTab(int tab) {}
+    virtual int activeTab() const { return 0; }
+    virtual void setTabControlEnabled(bool enabled) {}
+    virtual void setCaption(const std::string& caption) {}
+    // The record grids and lists changed and should be shown again.
+    virtual void recordsChanged() {}
+};
+
+// Antenna constants "Radius", "L1", "SHMP" as texts.
+struct AntennaConstants {
+    std::string radius = "0";
+    std::string l1 = "0";
+    std::string shmp = "0";
+};
+
+// The settings dialog's controls that other routines read directly.
+struct LiveSettings {
+    int zoneChoice = ZoneTm3;  // RG1: kept equal to ZoneMode
+    bool fixOnly = true;       // Cb1 "Fix"
+    bool autoSelect = false;   // CB3 "Otomatik Ayıkla"
+};
+
+// Mirrors of the settings store.
+struct SettingsMirror {
+    int editionIndex = 0;
+    int language = 0;
+    double distanceCriterion = 0.07;
+    int hour = 1, minute = 0, second = 0;
+    double readingDifference = 0;
+};
+
+// Flags of the whole program.
+struct ProgramFlags {
+    bool totalStationJob = false;
+    bool viewsStale = false;
+    int addMode = 0;
+    bool tg20HeightFlag = false;
+    bool vrsAsRtkFlag = false;
+    bool nuwaJob = false;
+    bool decimalCommaJob = false;
+    bool landStarJob = false;
+    bool pendingChange1 = false;
+    bool pendingChange2 = false;
+    double timeShift = 0;
+};
+
+class Session {
+public:
+    explicit Session(Ports ports, std::filesystem::path programFolder = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Ports ports;
+    DialogPort& dialogs() { return *ports.dialogs; }
+    StatusPort& status() { return *ports.status; }
+    BusyCursorPort& cursor() { return *ports.cursor; }
+    EventPumpPort& events() { return *ports.events; }
+    SettingsPort& settings() { return *ports.settings; }
+    const ClockPort& clock() const { return *ports.clock; }
+    RandomPort& random() { return *ports.random; }
+    ProcessPort& processes() { return *ports.processes; }
+
+    MainViewPort& views() { return *views_; }
+    void setViews(MainViewPort* v) { views_ = v ? v : &noViews_; }
+
+    // Folders: the program's own folder, the private temp folder, the per-user data folder.
+    std::filesystem::path programFolder;
+    std::filesystem::path tempFolder;
+    std::filesystem::path userDataFolder;
+
+    // Projection: the project's zone (see geodesy.h) and the PROJ engine.
+    ProjectionState proj;
+    ProjEngine projEngine;
+
+    // Records.
+    CurrentRecord rec;
+    RecordList listBox1;                 // the record list
+    std::vector<std::string> listBox0;   // raw-line list
+    std::vector<std::string> listBox2;   // coordinate list
+    std::vector<std::string> listBox3;   // KML lines
+    std::vector<std::string> listBox4, listBox5, listBox6, listBox7;  // reader scratch lists
+    std::vector<std::string> listBox10, listBox11;  // NCN lines
+    std::vector<std::string> listBox12, listBox13;  // total-station lists / queues
+    std::vector<std::string> listBox14;             // deletion queue
+    ToolPointArrays toolPoints;
+
+    std::string currentFileName;  // UTF-8 path of the file being read
+
+    AntennaConstants antenna;
+    LiveSettings live;
+    SettingsMirror mirror;
+    ProgramFlags flags;
+
+    // The Stryaz event pump runs once every this many calls.
+    int pumpEvery = 256;
+    int pumpCounter = 0;
+
+private:
+    MainViewPort noViews_;
+    MainViewPort* views_ = &noViews_;
+};
+
+}  // namespace tv

@@ -1,0 +1,38 @@
+#include "main/core/ui/program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <clocale>
+
+#include "main/core/ui/qt_ports.h"
+#include "main/core/ui/tanaform.h"
+
+namespace tv::ui {
+
+int ProgramMain(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Tarvoline");
+
+    QtDialogs dialogs;
+    QtStatus status;
+    QtBusyCursor cursor;
+    QtEventPump events;
+    QtSettings settings;
+    SystemClock clock;
+    SystemRandom random;
+    QtProcesses processes;
+    Ports ports{&dialogs, &status, &cursor, &events, &settings, &clock, &random, &processes};
+
+    std::filesystem::path programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
+    Session session(ports, programFolder);
+    TAnaForm form(session);
+    dialogs.setOwner(&form);
+    status.setWindow(&form);
+    form.show();
+    int rc = app.exec();
+    status.setWindow(nullptr);
+    return rc;
+}
+
+}  // namespace tv::ui

@@ -1,0 +1,160 @@
+#include "main/core/ui/qt_ports.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "main/core/ui/tanaform.h"
+
+namespace tv::ui {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+int QtDialogs::messageBoxWide(const std::string& text, const std::string& caption, unsigned flags) {
+    QMessageBox box(owner_ ? owner_ : QApplication::activeWindow());
+    box.setText(Q(text));
+    box.setWindowTitle(Q(caption));
+    switch (flags & mb::IconMask) {
+        case mb::IconError: box.setIcon(QMessageBox::Critical); break;
+        case mb::IconQuestion: box.setIcon(QMessageBox::Question); break;
+        case mb::IconWarning: box.setIcon(QMessageBox::Warning); break;
+        case mb::IconInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (flags & mb::ButtonMask) {
+        case mb::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case mb::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case mb::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Ok: return IDOK;
+        case QMessageBox::Cancel: return IDCANCEL;
+        case QMessageBox::Yes: return IDYES;
+        case QMessageBox::No: return IDNO;
+        default: return IDCANCEL;
+    }
+}
+
+void QtDialogs::showMessage(const std::string& text) {
+    QMessageBox box(owner_ ? owner_ : QApplication::activeWindow());
+    box.setText(Q(text));
+    box.setWindowTitle(QApplication::applicationName());
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool QtDialogs::inputBox(const std::string& caption, const std::string& prompt, std::string& value) {
+    bool ok = false;
+    QString r = QInputDialog::getText(owner_, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+    if (ok) value = r.toStdString();
+    return ok;
+}
+
+void QtStatus::setWindow(TAnaForm* w) {
+    window_ = w;
+    if (!w) return;
+    for (int i = 0; i < 4; ++i)
+        if (!texts_[i].empty()) w->statusPanel(i)->setText(Q(texts_[i]));
+}
+
+void QtStatus::setPanelText(int panel, const std::string& text) {
+    if (panel < 0 || panel > 3) return;
+    texts_[panel] = text;
+    if (window_) window_->statusPanel(panel)->setText(Q(text));
+}
+
+std::string QtStatus::panelText(int panel) const {
+    if (panel < 0 || panel > 3) return {};
+    if (window_) return window_->statusPanel(panel)->text().toStdString();
+    return texts_[panel];
+}
+
+void QtStatus::setProgress(int percent) {
+    progress_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    if (window_) window_->progressBar()->setValue(progress_);
+}
+
+void QtStatus::repaint() {
+    if (window_) window_->statusBar()->repaint();
+}
+
+void QtBusyCursor::setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtEventPump::processPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QtSettings::QtSettings() : s_(std::make_unique<QSettings>("Quon", "RTK")) {}
+QtSettings::QtSettings(const QString& iniFile) : s_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
+
+std::optional<std::string> QtSettings::read(const std::string& key) const {
+    QVariant v = s_->value(Q(key));
+    if (!v.isValid()) return std::nullopt;
+    return v.toString().toStdString();
+}
+void QtSettings::write(const std::string& key, const std::string& value) { s_->setValue(Q(key), Q(value)); }
+void QtSettings::remove(const std::string& key) { s_->remove(Q(key)); }
+void QtSettings::sync() { s_->sync(); }
+
+double SystemClock::now() const {
+    // Local time as days since 1899-12-30.
+    QDateTime t = QDateTime::currentDateTime();
+    QDate epoch(1899, 12, 30);
+    double days = static_cast<double>(epoch.daysTo(t.date()));
+    double ms = static_cast<double>(t.time().msecsSinceStartOfDay());
+    return days + ms / 86400000.0;
+}
+
+SystemRandom::SystemRandom() : gen_(std::random_device{}()) {}
+int SystemRandom::next(int range) {
+    if (range <= 0) return 0;
+    return std::uniform_int_distribution<int>(0, range - 1)(gen_);
+}
+
+ProcessResult QtProcesses::run(const ProcessRequest& r) {
+    ProcessResult res;
+    QProcess p;
+    QStringList args;
+    for (auto& a : r.arguments) args << Q(a);
+    if (!r.workingFolder.empty()) p.setWorkingDirectory(QString::fromStdString(r.workingFolder.string()));
+    p.start(QString::fromStdString(r.program.string()), args);
+    if (!p.waitForStarted(10000)) return res;
+    res.started = true;
+    if (!p.waitForFinished(r.timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return res;
+    }
+    res.finished = p.exitStatus() == QProcess::NormalExit;
+    res.exitCode = p.exitCode();
+    return res;
+}
+
+bool QtProcesses::startDetached(const ProcessRequest& r) {
+    QStringList args;
+    for (auto& a : r.arguments) args << Q(a);
+    return QProcess::startDetached(QString::fromStdString(r.program.string()), args,
+                                   QString::fromStdString(r.workingFolder.string()));
+}
+
+bool QtProcesses::openUrl(const std::string& url) { return QDesktopServices::openUrl(QUrl(Q(url))); }
+
+}  // namespace tv::ui

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the test configuration and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset test >/dev/null
+cmake --build --preset test -j "$(nproc)"
+ctest --preset test
+# Nothing may depend on the process locale: the engine tests run again under a Turkish locale.
+if locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then
+  LC_ALL=tr_TR.UTF-8 ctest --preset test -L engine --no-tests=ignore
+fi

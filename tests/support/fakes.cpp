@@ -1,0 +1,120 @@
+#include "support/fakes.h"
+
+#include <random>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tv::test {
+
+int FakeDialogs::messageBoxWide(const std::string& text, const std::string& caption, unsigned flags) {
+    shown.push_back({text, caption, flags, false});
+    if (!answers.empty()) {
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    unsigned buttons = flags & mb::ButtonMask;
+    return (buttons == mb::YesNo || buttons == mb::YesNoCancel) ? IDYES : IDOK;
+}
+
+void FakeDialogs::showMessage(const std::string& text) { shown.push_back({text, "", 0, true}); }
+
+bool FakeDialogs::inputBox(const std::string&, const std::string&, std::string& value) {
+    if (inputs.empty()) return false;
+    auto [ok, v] = inputs.front();
+    inputs.pop_front();
+    if (ok) value = v;
+    return ok;
+}
+
+void FakeStatus::setPanelText(int panel, const std::string& text) {
+    if (panel >= 0 && panel < 4) panels[panel] = text;
+}
+std::string FakeStatus::panelText(int panel) const {
+    return (panel >= 0 && panel < 4) ? panels[panel] : std::string();
+}
+void FakeStatus::setProgress(int percent) {
+    progress = percent;
+    progressHistory.push_back(percent);
+}
+
+std::optional<std::string> MemorySettings::read(const std::string& key) const {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+int SeededRandom::next(int range) {
+    if (range <= 0) return 0;
+    return std::uniform_int_distribution<int>(0, range - 1)(gen);
+}
+
+ProcessResult FakeProcesses::run(const ProcessRequest& r) {
+    requests.push_back(r);
+    if (onRun) return onRun(r);
+    return {};
+}
+
+Ports TestSession::ports() {
+    Ports p;
+    p.dialogs = &dialogs;
+    p.status = &status;
+    p.cursor = &cursor;
+    p.events = &events;
+    p.settings = &settings;
+    p.clock = &clock;
+    p.random = &random;
+    p.processes = &processes;
+    return p;
+}
+
+TestSession::TestSession(std::filesystem::path programFolder) {
+    folder = MakeScratchFolder("session");
+    if (programFolder.empty()) {
+        programFolder = folder / "program";
+        std::filesystem::create_directories(programFolder);
+    }
+    session = std::make_unique<Session>(ports(), programFolder);
+}
+
+TestSession::~TestSession() {
+    session.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+std::filesystem::path MakeScratchFolder(const std::string& tag) {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path() /
+                ("tarvoline-test-" + std::to_string(::getpid()) + "-" + tag + "-" + std::to_string(rd()) +
+                 std::to_string(rd()));
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    std::filesystem::create_directories(base);
+    return base;
+}
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace tv::test

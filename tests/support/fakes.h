@@ -1,0 +1,116 @@
+#pragma once
+// Scriptable fakes of the ports, and a session that owns them.
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "main/core/ports.h"
+#include "main/core/session.h"
+
+namespace tv::test {
+
+struct ShownMessage {
+    std::string text, caption;
+    unsigned flags = 0;
+    bool plain = false;  // the plain message box
+};
+
+class FakeDialogs : public DialogPort {
+public:
+    std::vector<ShownMessage> shown;
+    std::deque<int> answers;  // answers to messageBoxWide in order; IDOK (or IDYES) when empty
+    std::deque<std::pair<bool, std::string>> inputs;
+    int messageBoxWide(const std::string& text, const std::string& caption, unsigned flags) override;
+    void showMessage(const std::string& text) override;
+    bool inputBox(const std::string& caption, const std::string& prompt, std::string& value) override;
+};
+
+class FakeStatus : public StatusPort {
+public:
+    std::string panels[4];
+    int progress = 0;
+    std::vector<int> progressHistory;
+    void setPanelText(int panel, const std::string& text) override;
+    std::string panelText(int panel) const override;
+    void setProgress(int percent) override;
+};
+
+class FakeCursor : public BusyCursorPort {
+public:
+    bool busy = false;
+    int changes = 0;
+    void setBusy(bool b) override { busy = b; ++changes; }
+};
+
+class FakeEvents : public EventPumpPort {
+public:
+    int calls = 0;
+    std::function<void()> onPump;
+    void processPendingEvents() override { ++calls; if (onPump) onPump(); }
+};
+
+class MemorySettings : public SettingsPort {
+public:
+    std::map<std::string, std::string> values;
+    std::optional<std::string> read(const std::string& key) const override;
+    void write(const std::string& key, const std::string& value) override { values[key] = value; }
+    void remove(const std::string& key) override { values.erase(key); }
+};
+
+class FixedClock : public ClockPort {
+public:
+    double value = 46000.5;  // 2025-12-10 12:00:00
+    double now() const override { return value; }
+};
+
+class SeededRandom : public RandomPort {
+public:
+    explicit SeededRandom(unsigned seed = 1) : gen(seed) {}
+    std::mt19937 gen;
+    int next(int range) override;
+};
+
+class FakeProcesses : public ProcessPort {
+public:
+    std::vector<ProcessRequest> requests;
+    std::function<ProcessResult(const ProcessRequest&)> onRun;
+    std::vector<std::string> urls;
+    ProcessResult run(const ProcessRequest& r) override;
+    bool startDetached(const ProcessRequest& r) override { requests.push_back(r); return true; }
+    bool openUrl(const std::string& url) override { urls.push_back(url); return true; }
+};
+
+// A session wired to fresh fakes. The program folder is a fresh temporary folder.
+class TestSession {
+public:
+    explicit TestSession(std::filesystem::path programFolder = {});
+    ~TestSession();
+    FakeDialogs dialogs;
+    FakeStatus status;
+    FakeCursor cursor;
+    FakeEvents events;
+    MemorySettings settings;
+    FixedClock clock;
+    SeededRandom random;
+    FakeProcesses processes;
+    std::filesystem::path folder;  // scratch folder of this test, removed at the end
+    std::unique_ptr<Session> session;
+    Session& s() { return *session; }
+    Ports ports();
+};
+
+// A fresh, empty scratch folder under the system temp folder.
+std::filesystem::path MakeScratchFolder(const std::string& tag);
+// Writes bytes to a file (creating folders).
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+std::string ReadFileBytes(const std::filesystem::path& p);
+// Joins lines with CR LF (and a final CR LF).
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+}  // namespace tv::test
