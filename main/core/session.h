@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
@@ -110,6 +111,9 @@ public:
     ToolPointArrays toolPoints;
 
     std::string currentFileName;  // UTF-8 path of the file being read
+
+    // The readers by routine name; the dispatcher calls them.
+    ReaderTable readers;
 
     AntennaConstants antenna;
     LiveSettings live;
