@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include "main/core/ui/qt_ports.h"
+#include "main/readers/reader_table.h"
 #include "main/core/ui/tanaform.h"
 
 namespace tv::ui {
@@ -26,6 +27,7 @@ int ProgramMain(int argc, char** argv) {
 
     std::filesystem::path programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
     Session session(ports, programFolder);
+    RegisterReaders(session.readers);
     TAnaForm form(session);
     dialogs.setOwner(&form);
     status.setWindow(&form);
