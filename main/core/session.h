@@ -11,6 +11,7 @@
 
 #include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
+#include "main/core/language.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
 
@@ -119,6 +120,9 @@ public:
     LiveSettings live;
     SettingsMirror mirror;
     ProgramFlags flags;
+
+    // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
+    std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
 
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;
