@@ -1,7 +1,9 @@
 #include "main/core/shared_helpers.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,38 +14,61 @@
 namespace tv {
 
 namespace {
-std::filesystem::path EnsurePrivateFolder(const std::filesystem::path& p) {
+
+// True when p is (now) a real folder, not a link, owned by this user, with mode 0700.
+// A missing folder is created (its parents as needed); a folder someone else owns, or
+// a link planted in its place, is refused.
+bool EnsurePrivateFolder(const std::filesystem::path& p) {
     std::error_code ec;
-    std::filesystem::create_directories(p, ec);
-    ::chmod(p.c_str(), 0700);
-    return p;
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 0777) != 0700 && ::chmod(p.c_str(), 0700) != 0) return false;
+    return true;
 }
+
+std::filesystem::path FirstPrivateFolder(const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& c : candidates)
+        if (!c.empty() && EnsurePrivateFolder(c)) return c / "";
+    return {};
+}
+
+std::filesystem::path EnvFolder(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::filesystem::path(v) : std::filesystem::path();
+}
+
 }  // namespace
 
 std::filesystem::path TempPath() {
     // A per-user folder only its user can read; the fixed scratch names live inside it.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::filesystem::path base;
-    if (runtime && *runtime && std::filesystem::is_directory(runtime))
-        base = std::filesystem::path(runtime) / "tarvoline";
-    else
-        base = std::filesystem::temp_directory_path() / ("tarvoline-" + std::to_string(::getuid()));
-    EnsurePrivateFolder(base);
-    return base / "";
+    std::vector<std::filesystem::path> candidates;
+    std::filesystem::path runtime = EnvFolder("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (!runtime.empty() && std::filesystem::is_directory(runtime, ec)) candidates.push_back(runtime / "tarvoline");
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec || tmp.empty()) tmp = "/tmp";
+    const std::string user = "tarvoline-" + std::to_string(::getuid());
+    candidates.push_back(tmp / user);
+    std::filesystem::path home = EnvFolder("HOME");
+    if (!home.empty()) candidates.push_back(home / ".cache" / "tarvoline" / "tmp");
+    // Someone else holds the usual names: take the first numbered one that is ours.
+    for (int i = 1; i <= 20; ++i) candidates.push_back(tmp / (user + "-" + std::to_string(i)));
+    return FirstPrivateFolder(candidates);
 }
 
 std::filesystem::path UserDataPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base;
-    if (xdg && *xdg)
-        base = std::filesystem::path(xdg) / "tarvoline";
-    else if (home && *home)
-        base = std::filesystem::path(home) / ".local" / "share" / "tarvoline";
-    else
-        base = TempPath() / "data";
-    EnsurePrivateFolder(base);
-    return base / "";
+    std::vector<std::filesystem::path> candidates;
+    std::filesystem::path xdg = EnvFolder("XDG_DATA_HOME");
+    std::filesystem::path home = EnvFolder("HOME");
+    if (!xdg.empty()) candidates.push_back(xdg / "tarvoline");
+    if (!home.empty()) candidates.push_back(home / ".local" / "share" / "tarvoline");
+    std::filesystem::path result = FirstPrivateFolder(candidates);
+    if (!result.empty()) return result;
+    std::filesystem::path temp = TempPath();
+    return temp.empty() ? temp : FirstPrivateFolder({temp / "data"});
 }
 
 }  // namespace tv

@@ -23,7 +23,7 @@ struct GpsWeekResult {
 GpsWeekResult DateToGpsWeek(DateTime t);
 // The week (folded) and seconds placed in the latest of the epochs 2019-04-07, 1999-08-22,
 // 1980-01-06 that does not put the result after the clock's now.
-// Sets rec.date and rec.time from the result.
+// Sets rec.date and rec.time from the result (ConversionError when it lies outside the years 1 to 9999).
 DateTime GpsWeekToDate(int week, long long secondsOfWeek, const ClockPort& clock, CurrentRecord& rec);
 // Raises ConversionError when the text is not a number.
 std::string UnixTextToDateText(const std::string& text, const ClockPort& clock, CurrentRecord& rec);
@@ -42,6 +42,8 @@ struct VersionParts {
 std::string ProgramVersionText(VersionParts* parts = nullptr);
 
 // The per-user private temporary folder (mode 0700), created when missing; ends in a separator.
+// A folder of that name that is a link or belongs to someone else is never used: the next
+// candidate is taken. Empty when no private folder can be had (no error is raised).
 std::filesystem::path TempPath();
 // The per-user data folder for files the program keeps beside itself when its own folder is not writable.
 std::filesystem::path UserDataPath();

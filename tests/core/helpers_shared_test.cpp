@@ -116,3 +116,52 @@ TEST(GpxPointLine, WaypointsAndTrackPoints) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old) old_ = old;
+        had_ = old != nullptr;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_, old_.c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(TempPath, RefusesAPlantedLinkAndFixesTheMode) {
+    auto scratch = test::MakeScratchFolder("temppath");
+    auto runtime = scratch / "run";
+    auto elsewhere = scratch / "elsewhere";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, runtime / "tarvoline");
+    {
+        ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.string());
+        ScopedEnv tmp("TMPDIR", (scratch / "tmp").string());
+        std::filesystem::create_directories(scratch / "tmp");
+        auto p = TempPath();
+        EXPECT_EQ(p, scratch / "tmp" / ("tarvoline-" + std::to_string(::getuid())) / "");
+        // A folder of ours with a loose mode is tightened.
+        ::chmod(p.c_str(), 0755);
+        EXPECT_EQ(TempPath(), p);
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    std::filesystem::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace tv
