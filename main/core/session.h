@@ -17,6 +17,8 @@
 
 namespace tv {
 
+struct GeoidStore;  // geoid.cpp: the nodes of "Geoid.dat", read once
+
 // What the engine asks of the main window's views. Every method has a harmless default,
 // so a session without windows (tests, tools) works as it is; ui/ overrides them.
 class MainViewPort {
@@ -115,6 +117,7 @@ public:
     // Projection: the project's zone (see geodesy.h) and the PROJ engine.
     ProjectionState proj;
     ProjEngine projEngine;
+    std::shared_ptr<GeoidStore> geoidStore;  // created on first use
 
     // Records.
     CurrentRecord rec;
