@@ -11,10 +11,13 @@
 
 #include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
+#include "main/core/language.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
 
 namespace tv {
+
+struct GeoidStore;  // geoid.cpp: the nodes of "Geoid.dat", read once
 
 // What the engine asks of the main window's views. Every method has a harmless default,
 // so a session without windows (tests, tools) works as it is; ui/ overrides them.
@@ -114,6 +117,7 @@ public:
     // Projection: the project's zone (see geodesy.h) and the PROJ engine.
     ProjectionState proj;
     ProjEngine projEngine;
+    std::shared_ptr<GeoidStore> geoidStore;  // created on first use
 
     // Records.
     CurrentRecord rec;
@@ -136,6 +140,9 @@ public:
     LiveSettings live;
     SettingsMirror mirror;
     ProgramFlags flags;
+
+    // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
+    std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
 
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;
