@@ -56,14 +56,12 @@ void SetBrowserCacheFolder() {
     QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString(cache.string()));
 }
 
-// "." decimal and "," thousands separators whatever the user's locale: the C numeric locale
-// for the process, the C locale for Qt's number widgets.
+}  // namespace
+
 void ForceNumericLocale() {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
 }
-
-}  // namespace
 
 void CreateProgramWindows(TAnaForm& form) {
     // After the main window, in this order (each window joins where it stands, owned by the
