@@ -52,8 +52,9 @@ void PrepareBrowserEngine() {
 
 // The browser's cache folder: "cache" in the private temp folder.
 void SetBrowserCacheFolder() {
-    const std::filesystem::path cache = TempPath() / "cache";
-    QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString(cache.string()));
+    const std::filesystem::path temp = TempPath();
+    if (temp.empty()) return;  // no private folder: the engine keeps its own default
+    QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString((temp / "cache").string()));
 }
 
 }  // namespace
