@@ -107,5 +107,35 @@ TEST(QtPorts, StatusTextsWaitForTheWindowAndProgressIsClamped) {
     status.setWindow(nullptr);
 }
 
+TEST(QtPorts, OutsideProgramsGetArgumentsAndFolderAndTheirResultIsChecked) {
+    test::QtApp();
+    const auto folder = test::MakeScratchFolder("qt-processes");
+    QtProcesses p;
+    ProcessRequest r;
+    r.program = "/bin/sh";
+    // An argument with blanks and quotes arrives as one argument: no shell line is built.
+    r.arguments = {"-c", "printf '%s' \"$1\" > out.txt; exit 3", "sh", "a b \"c\""};
+    r.workingFolder = folder;
+    ProcessResult res = p.run(r);
+    EXPECT_TRUE(res.started);
+    EXPECT_TRUE(res.finished);
+    EXPECT_EQ(res.exitCode, 3);
+    EXPECT_EQ(test::ReadFileBytes(folder / "out.txt"), "a b \"c\"");
+
+    r.program = folder / "no-such-program";
+    res = p.run(r);
+    EXPECT_FALSE(res.started);
+    EXPECT_FALSE(res.finished);
+
+    r.program = "/bin/sleep";
+    r.arguments = {"30"};
+    r.timeoutMs = 100;
+    res = p.run(r);
+    EXPECT_TRUE(res.started);
+    EXPECT_FALSE(res.finished);  // over its time limit: stopped, not a success
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 }  // namespace
 }  // namespace tv::ui
