@@ -11,6 +11,7 @@
 
 #include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
+#include "main/core/language.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
 
@@ -56,6 +57,22 @@ struct SettingsMirror {
     double readingDifference = 0;
 };
 
+// Job flags of the RW5 reader: set from the marker lines of a job's first pass, read by the
+// RW5 sub-readers and the own reading. Cleared at the start of every read (with the RW5 flags
+// that ProgramFlags and CurrentRecord hold themselves: see ClearRw5JobFlags).
+struct Rw5JobFlags {
+    bool hiSurveyJob = false;      // "--Hi-Survey Version"
+    bool mSurveyJob = false;       // "--M-Survey Version"
+    bool rtkGoJob = false;         // "--RTK GO", "--SurvStar"
+    bool fjdJob = false;           // "[FJD"
+    bool satlabJob = false;        // "Satlab Geosolutions,"
+    bool stonexJob = false;        // "--Stonex Cube"
+    bool zoltJob = false;          // "ZOLT"
+    bool geoSurvJob = false;       // "--GeoSurv Version"
+    bool surPadJob = false;        // "SurPad Ver"
+    bool dateFromGpsTime = false;  // the job's times come from its "--GT" lines
+};
+
 // Flags of the whole program.
 struct ProgramFlags {
     bool totalStationJob = false;
@@ -69,6 +86,7 @@ struct ProgramFlags {
     bool pendingChange1 = false;
     bool pendingChange2 = false;
     double timeShift = 0;
+    Rw5JobFlags rw5;
 };
 
 class Session {
@@ -115,13 +133,23 @@ public:
 
     std::string currentFileName;  // UTF-8 path of the file being read
 
+    // The program's command-line arguments (UTF-8), without the program's own name.
+    std::vector<std::string> commandLineArguments;
+
     // The readers by routine name; the dispatcher calls them.
     ReaderTable readers;
+    // The open dialog, the opening commands' and the dispatcher's state, the Koordinat tab's choices.
+    OpenDialogState od1;
+    DispatchState dispatch;
+    KoordinatTabState koord;
 
     AntennaConstants antenna;
     LiveSettings live;
     SettingsMirror mirror;
     ProgramFlags flags;
+
+    // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
+    std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
 
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;
@@ -131,5 +159,17 @@ private:
     MainViewPort noViews_;
     MainViewPort* views_ = &noViews_;
 };
+
+// Clears every RW5 job flag: those of Rw5JobFlags, the shared landStarJob, nuwaJob and
+// decimalCommaJob, and the reader flags keepBaseHeight, keepTime1, keepTime2 of CurrentRecord.
+inline void ClearRw5JobFlags(Session& s) {
+    s.flags.rw5 = Rw5JobFlags{};
+    s.flags.landStarJob = false;
+    s.flags.nuwaJob = false;
+    s.flags.decimalCommaJob = false;
+    s.rec.keepBaseHeight = false;
+    s.rec.keepTime1 = false;
+    s.rec.keepTime2 = false;
+}
 
 }  // namespace tv

@@ -65,7 +65,7 @@ public:
 
 class FixedClock : public ClockPort {
 public:
-    double value = 46000.5;  // 2025-12-10 12:00:00
+    double value = 46000.5;  // 2025-12-09 12:00:00
     double now() const override { return value; }
 };
 
@@ -86,7 +86,8 @@ public:
     bool openUrl(const std::string& url) override { urls.push_back(url); return true; }
 };
 
-// A session wired to fresh fakes. The program folder is a fresh temporary folder.
+// A session wired to fresh fakes. The program folder, the temp folder and the per-user data
+// folder are fresh folders inside the scratch folder.
 class TestSession {
 public:
     explicit TestSession(std::filesystem::path programFolder = {});
