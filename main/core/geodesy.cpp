@@ -1,6 +1,5 @@
 #include "main/core/geodesy.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -18,68 +17,6 @@ constexpr long double kDegToRad = 0.01745329251994329577L;
 constexpr long double kRadToDeg = 57.295779513082320873L;
 constexpr long double kSouthernFalseNorthing = 10000000.0L;
 
-// ---- Small text helpers of this file (locale-free) ----
-
-// Blank-separated tokens as the program's tokeniser cuts them: ",", ";" and '"' are
-// blanks; "0" when nothing is left.
-std::string CutToken(std::string& line) {
-    for (char& ch : line)
-        if (ch == ',' || ch == ';' || ch == '"') ch = ' ';
-    size_t b = line.find_first_not_of(' ');
-    if (b == std::string::npos) {
-        line.clear();
-        return "0";
-    }
-    line.erase(0, b);
-    size_t sp = line.find(' ');
-    if (sp == std::string::npos) {
-        std::string rest = std::move(line);
-        line.clear();
-        return rest.empty() ? "0" : rest;
-    }
-    std::string tok = line.substr(0, sp);
-    line.erase(0, sp + 1);
-    return tok;
-}
-
-// A real in "." notation with surrounding blanks; ConversionError otherwise.
-long double ReadNumber(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
-    if (first != last && *first == '+') ++first;
-    long double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (first == last || ec != std::errc() || ptr != last || !std::isfinite(v))
-        throw ConversionError("'" + text + "' is not a valid floating point value");
-    return v;
-}
-
-// "%W.Df" of a value.
-std::string Fixed(long double value, int width, int decimals) {
-    char buf[128];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
-// Code page 1254 to UTF-8 for the labels built here (ASCII and the degree sign only).
-std::string LabelToUtf8(const std::string& cp) {
-    std::string out;
-    for (unsigned char ch : cp) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 void CheckFinite(long double v, const char* what) {
     if (!std::isfinite(v)) throw std::domain_error(std::string("Invalid floating point operation (") + what + ")");
 }
@@ -88,7 +25,7 @@ void CheckFinite(long double v, const char* what) {
 std::optional<std::string> TokenValue(const std::string& definition, const std::string& key) {
     std::string work = definition;
     while (true) {
-        std::string tok = CutToken(work);
+        std::string tok = NextToken(work);
         size_t at = tok.find(key);
         if (at != std::string::npos) return tok.substr(at + key.size());
         if (work.empty()) return std::nullopt;
@@ -396,8 +333,8 @@ void GeodeticToCartesian(ProjectionState& p, double latitude, double longitude, 
 void SetupProjection(Session& s) {
     ProjectionState& p = s.proj;
     p.projectionSet = true;
-    p.longitude = ReadNumber(s.rec.longitude);
-    p.latitude = ReadNumber(s.rec.latitude);
+    p.longitude = StrToFloatL(s.rec.longitude);
+    p.latitude = StrToFloatL(s.rec.latitude);
     std::string label;
     int choice = s.live.zoneChoice;
     if (choice == ZoneTm3) {
@@ -423,7 +360,7 @@ void SetupProjection(Session& s) {
     } else {
         label = "CUSTOM";
         if (p.projString.find("+lon_0=") != std::string::npos) {
-            if (auto v = TokenValue(p.projString, "+lon_0=")) p.centralMeridian = ReadNumber(*v);
+            if (auto v = TokenValue(p.projString, "+lon_0=")) p.centralMeridian = StrToFloatL(*v);
         }
     }
     p.zoneMode = choice;
@@ -432,12 +369,12 @@ void SetupProjection(Session& s) {
     p.zoneLabel = label;
     p.projectZone = CurrentZone(p);
 
-    s.status().setPanelText(0, "Cri.:" + Fixed(s.mirror.distanceCriterion, 3, 2) + "m " + (s.live.fixOnly ? "[FIX]" : "[ALL]"));
-    s.status().setPanelText(1, LabelToUtf8(label));
+    s.status().setPanelText(0, "Cri.:" + FormatFixed(s.mirror.distanceCriterion, 3, 2) + "m " + (s.live.fixOnly ? "[FIX]" : "[ALL]"));
+    s.status().setPanelText(1, Cp1254ToUtf8(label));
 
-    long double h = ReadNumber(s.rec.ellHeight);
+    long double h = StrToFloatL(s.rec.ellHeight);
     double n = GeoidUndulation(s, static_cast<double>(h), static_cast<double>(p.longitude), static_cast<double>(p.latitude));
-    if (!(std::fabs(n) < 0.0005)) s.status().setPanelText(2, "N=h-H=" + Fixed(n, 3, 3) + "m");
+    if (!(std::fabs(n) < 0.0005)) s.status().setPanelText(2, "N=h-H=" + FormatFixed(n, 3, 3) + "m");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -469,7 +406,7 @@ std::string SetProjParam(const std::string& definition, const std::string& token
     std::string keyWork = token;
     for (char& ch : keyWork)
         if (ch == '=') ch = ' ';
-    std::string key = CutToken(keyWork);
+    std::string key = NextToken(keyWork);
 
     std::string result;
     if (work.find(token) != std::string::npos) {
@@ -478,7 +415,7 @@ std::string SetProjParam(const std::string& definition, const std::string& token
     std::string line = work;
     std::string kept;
     while (!line.empty()) {
-        std::string tok = CutToken(line);
+        std::string tok = NextToken(line);
         if (line.empty() && tok == "0") break;  // nothing was left
         if (tok.find(key) != std::string::npos) continue;
         if (!kept.empty()) kept += ' ';
@@ -503,10 +440,10 @@ void ReadEllipsoidFromProj(ProjectionState& p) {
     const std::string& def = p.projString;
     if (def.find("+ellps=") == std::string::npos) {
         if (def.find("+a=") != std::string::npos)
-            if (auto v = TokenValue(def, "+a=")) p.a = ReadNumber(*v);
+            if (auto v = TokenValue(def, "+a=")) p.a = StrToFloatL(*v);
         if (def.find("+b=") != std::string::npos) {
             if (auto v = TokenValue(def, "+b=")) {
-                long double b = ReadNumber(*v);
+                long double b = StrToFloatL(*v);
                 p.f = (p.a - b) / p.a;
             }
         }
@@ -531,13 +468,13 @@ void ReadEllipsoidFromProj(ProjectionState& p) {
         // three shifts) leaves the missing values 0, as PROJ reads it.
         double* fields[] = {&p.dx, &p.dy, &p.dz, &p.rx, &p.ry, &p.rz};
         for (double* f : fields) {
-            std::string t = CutToken(list);
-            *f = static_cast<double>(ReadNumber(t));
+            std::string t = NextToken(list);
+            *f = static_cast<double>(StrToFloatL(t));
         }
         size_t b = list.find_first_not_of(' ');
         std::string rest = b == std::string::npos ? std::string() : list.substr(b);
         while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-        p.towgs84Scale = rest.empty() ? 0.0 : static_cast<double>(ReadNumber(rest));
+        p.towgs84Scale = rest.empty() ? 0.0 : static_cast<double>(StrToFloatL(rest));
     }
 }
 
