@@ -102,7 +102,8 @@ std::int32_t UpperLine(double degrees) {
 
 void ProjectForGeoid(Session& s, double latitude, double longitude, double& e, double& n) {
     ProjectionState& p = s.proj;
-    if (p.zoneMode == ZoneCustom) {
+    // The zone mode as the settings dialog holds it, as SetupProjection reads it.
+    if (s.live.zoneChoice == ZoneCustom) {
         ProjForward(s.projEngine, p, p.projString, latitude, longitude);
     } else {
         TmForward(p, latitude, longitude, &s);

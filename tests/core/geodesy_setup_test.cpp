@@ -74,10 +74,17 @@ TEST(SetupProjection, CustomModeTakesMeridianFromDefinitionAndKeepsEllipsoid) {
     EXPECT_EQ(s.proj.f, 1.0L / 297);
     EXPECT_EQ(t.status.panels[1], "CUSTOM");
 
+    // A definition longer than 255 characters is scanned in full.
+    std::string longDef = "+proj=tmerc";
+    while (longDef.size() < 300) longDef += " +y_0=0";
+    s.proj.projString = longDef + " +lon_0=-75.5 +ellps=GRS80";
+    SetupProjection(s);
+    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), -75.5);
+
     // Without "+lon_0=" the meridian stays.
     s.proj.projString = "+proj=merc +ellps=WGS84";
     SetupProjection(s);
-    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), 27.0);
+    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), -75.5);
 }
 
 TEST(SetupProjection, CriterionPanel) {
