@@ -21,7 +21,8 @@ void CheckFinite(long double v, const char* what) {
     if (!std::isfinite(v)) throw std::domain_error(std::string("Invalid floating point operation (") + what + ")");
 }
 
-// The text after key (e.g. "+lon_0=") in the first token of a definition that holds it. The scan covers the whole text and ends when the tokens run out.
+// The text after key (e.g. "+lon_0=") in the first token of a definition that holds it.
+// The scan covers the whole text, however long, and ends when the tokens run out.
 std::optional<std::string> TokenValue(const std::string& definition, const std::string& key) {
     std::string work = definition;
     while (true) {
