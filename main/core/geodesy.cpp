@@ -78,13 +78,13 @@ long double WrapLongitude(long double d) {
 }
 
 long double CentralMeridianTm3(long double longitude) {
-    return 3.0L * std::floor(longitude / 3.0L + 0.5L);
+    return WrapLongitude(3.0L * std::floor(longitude / 3.0L + 0.5L));
 }
 
 long double CentralMeridianUtm6(long double longitude) {
     long double centre = 6.0L * std::floor(longitude / 6.0L + 0.5L);
     long double west = centre - 3.0L, east = centre + 3.0L;
-    return std::fabs(longitude - west) < std::fabs(longitude - east) ? west : east;
+    return WrapLongitude(std::fabs(longitude - west) < std::fabs(longitude - east) ? west : east);
 }
 
 std::string ZoneMeridianLabel(const std::string& prefix, long double cm) {

@@ -82,7 +82,7 @@ ZoneDefinition CurrentZone(const ProjectionState& p);
 void ApplyZone(ProjectionState& p, const ZoneDefinition& zone);
 
 // Central meridians from a longitude (degrees): nearest 3-degree meridian; the 6-degree
-// zone's meridian (odd multiple of 3, a tie going east).
+// zone's meridian (odd multiple of 3, a tie going east); both within (-180, 180].
 long double CentralMeridianTm3(long double longitude);
 long double CentralMeridianUtm6(long double longitude);
 // A longitude difference wrapped into (-180, 180].
