@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <clocale>
 
 #include "main/core/ui/qt_ports.h"
 #include "main/readers/reader_table.h"
+#include "main/core/ui/file_opener.h"
 #include "main/core/ui/tanaform.h"
 
 namespace tv::ui {
@@ -32,6 +34,8 @@ int ProgramMain(int argc, char** argv) {
     dialogs.setOwner(&form);
     status.setWindow(&form);
     form.show();
+    // The command line opens once the window is shown and the event loop runs.
+    QTimer::singleShot(0, &form, [&form] { form.fileOpener()->openCommandLine(QCoreApplication::arguments().mid(1)); });
     int rc = app.exec();
     status.setWindow(nullptr);
     return rc;

@@ -4,6 +4,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "main/core/ui/file_opener.h"
+
 namespace tv::ui {
 
 TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -47,6 +49,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     statusBar()->addWidget(panels_[3], 1);
 
     session_.setViews(this);
+    fileOpener_ = new FileOpener(this);
 }
 
 TAnaForm::~TAnaForm() { session_.setViews(nullptr); }

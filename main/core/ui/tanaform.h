@@ -12,6 +12,8 @@
 
 namespace tv::ui {
 
+class FileOpener;
+
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ public:
     QWidget* tabWidget(int tab) { return tabs_[static_cast<size_t>(tab)]; }
     QLabel* statusPanel(int i) { return panels_[static_cast<size_t>(i)]; }
     QProgressBar* progressBar() { return progress_; }
+    FileOpener* fileOpener() { return fileOpener_; }
 
     // MainViewPort
     void setTabVisible(int tab, bool visible) override;
@@ -41,6 +44,7 @@ private:
     std::array<QString, TabCount> tabTitles_{};
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
+    FileOpener* fileOpener_ = nullptr;
 };
 
 }  // namespace tv::ui
