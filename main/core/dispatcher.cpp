@@ -432,7 +432,7 @@ PreparedRead PrepareRead(const Session& s, const std::string& file) {
     return r;
 }
 
-void ShowRefusal(Session& s, const PreparedRead& r) { s.dialogs().messageBoxWide(r.message, r.caption, r.flags); }
+void ShowRefusal(Session& s, const PreparedRead& r) { MessageBoxWide(s.dialogs(), r.message, r.caption, r.flags); }
 
 void OpenByName(Session& s, const std::filesystem::path& file) {
     if (s.dispatch.reading) return;  // reading is not re-entrant

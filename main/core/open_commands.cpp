@@ -82,8 +82,8 @@ void Ekle1Click(Session& s, const OpenDialogFn& showDialog) {
     if (!chosen || chosen->empty()) return;
 
     if (*chosen == previous) {
-        s.dialogs().messageBoxWide(*chosen + "\r" + LangText(s, kTextSameFile), LangText(s, kTextWarning),
-                                   mb::OK | mb::IconWarning);
+        MessageBoxWide(s.dialogs(), *chosen + "\r" + LangText(s, kTextSameFile), LangText(s, kTextWarning),
+                       mb::OK | mb::IconWarning);
         return;
     }
     PreparedRead r = PrepareRead(s, *chosen);
