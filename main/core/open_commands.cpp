@@ -134,4 +134,10 @@ void OpenCommandLine(Session& s, const std::vector<std::string>& arguments) {
     });
 }
 
+void OpenCommandLine(Session& s) {
+    std::vector<std::string> arguments = std::move(s.commandLineArguments);
+    s.commandLineArguments.clear();
+    OpenCommandLine(s, arguments);
+}
+
 }  // namespace tv

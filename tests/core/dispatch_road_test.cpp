@@ -533,6 +533,13 @@ TEST_F(Road, CommandLineOpensTheJoinedPathAfterEmptyingTheRecordList) {
     OpenCommandLine(s, {spaced, spaced});
     EXPECT_EQ(LastMessage().text, spaced + " " + spaced + "\r" + LangText(s, 57));
     EXPECT_EQ(calls.size(), 1u);
+
+    // The session's arguments are opened once.
+    s.commandLineArguments = {spaced};
+    OpenCommandLine(s);
+    OpenCommandLine(s);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(s.commandLineArguments.empty());
 }
 
 TEST(CommandLine, ArgumentsJoinIntoOnePath) {

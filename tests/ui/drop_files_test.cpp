@@ -101,6 +101,25 @@ TEST(DropFiles, ADropDuringAReadWaitsForItsTurn) {
     EXPECT_EQ(read, files);
 }
 
+TEST(CommandLine, OpenedOnceAfterTheFirstShowing) {
+    EnsureApp();
+    test::TestSession ts;
+    Session& s = ts.s();
+    const auto files = MakeFiles(ts.folder, {"given.cst"});
+    std::vector<std::string> read;
+    s.readers.byName["cstdosya"] = [&](Session& ss) { read.push_back(ss.currentFileName); };
+    s.commandLineArguments = {files[0]};
+    ui::TAnaForm form(s);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(read.empty());  // not before the window is shown
+    form.show();
+    for (int i = 0; i < 20 && read.empty(); ++i) QCoreApplication::processEvents();
+    form.hide();
+    form.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(read, files);
+}
+
 TEST(DropFiles, OnlyLocalFilesAreAccepted) {
     EnsureApp();
     test::TestSession ts;

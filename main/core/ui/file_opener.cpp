@@ -72,11 +72,7 @@ void FileOpener::ekle1Click() {
     RunGuarded(s, [&] { Ekle1Click(s, [this](const OpenDialogRequest& r) { return showOpenDialog(r); }); });
 }
 
-void FileOpener::openCommandLine(const QStringList& arguments) {
-    std::vector<std::string> args;
-    for (const QString& a : arguments) args.push_back(U(a));
-    OpenCommandLine(form_->session(), args);
-}
+void FileOpener::openCommandLine() { OpenCommandLine(form_->session()); }
 
 void FileOpener::openDroppedFiles() {
     Session& s = form_->session();
@@ -86,6 +82,14 @@ void FileOpener::openDroppedFiles() {
 bool FileOpener::eventFilter(QObject* watched, QEvent* event) {
     if (watched != form_) return QObject::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::Show:
+            // The command line is opened after the window's first showing has run, from the
+            // event loop; when the showing opened it already, nothing is left to open.
+            if (!shown_) {
+                shown_ = true;
+                QMetaObject::invokeMethod(this, &FileOpener::openCommandLine, Qt::QueuedConnection);
+            }
+            return QObject::eventFilter(watched, event);
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* e = static_cast<QDropEvent*>(event);

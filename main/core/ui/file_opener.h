@@ -26,7 +26,8 @@ public:
 public slots:
     void open1Click();
     void ekle1Click();
-    void openCommandLine(const QStringList& arguments);
+    // Opens the session's command-line arguments (once; nothing when they were opened already).
+    void openCommandLine();
     void openDroppedFiles();
 
 protected:
@@ -34,6 +35,7 @@ protected:
 
 private:
     TAnaForm* form_;
+    bool shown_ = false;
 };
 
 }  // namespace tv::ui
