@@ -133,8 +133,7 @@ void TAnaForm::FormResize() {
     // is applied); writing then would overwrite the stored geometry with the design size.
     if (!created_ || !isVisible()) return;
     const QSize client = drawingClientSize();
-    if (client.width() < 1 || client.height() < 1) return;
-    MainWindowResize(session_, outerGeometry(), client.width(), client.height());
+    if (!MainWindowResize(session_, outerGeometry(), client.width(), client.height())) return;
     placeButtons();
 }
 
