@@ -47,7 +47,7 @@ bool IsUtf8(const std::string& t) {
     while (i < t.size()) {
         unsigned char c = static_cast<unsigned char>(t[i]);
         std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || i + extra >= t.size() + (extra == 0 ? 1 : 0)) return false;
+        if (extra == 9 || (extra > 0 && i + extra >= t.size())) return false;
         for (std::size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
         i += extra + 1;
