@@ -135,6 +135,10 @@ public:
 
     // The readers by routine name; the dispatcher calls them.
     ReaderTable readers;
+    // The open dialog, the opening commands' and the dispatcher's state, the Koordinat tab's choices.
+    OpenDialogState od1;
+    DispatchState dispatch;
+    KoordinatTabState koord;
 
     AntennaConstants antenna;
     LiveSettings live;
