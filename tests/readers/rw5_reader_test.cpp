@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "main/core/datetime.h"
-#include "main/core/language.h"
 #include "main/core/records.h"
 #include "main/core/session.h"
 #include "main/core/text.h"
@@ -525,8 +524,8 @@ TEST_F(Rw5Test, JobOfAMissingSubReaderIsRefused) {
     EXPECT_TRUE(records.empty());
     ASSERT_EQ(ts.dialogs.shown.size(), 1u);
     const auto& m = ts.dialogs.shown[0];
-    EXPECT_EQ(m.text, s.currentFileName + "\r" + LangText(s, 61));
-    EXPECT_EQ(m.caption, LangText(s, 55));
+    EXPECT_EQ(m.text, s.currentFileName + "\r" + "Dosyası istenen yapıda değil!");
+    EXPECT_EQ(m.caption, "Uyarı");
     EXPECT_EQ(m.flags & mb::IconMask, mb::IconWarning);
 }
 
