@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "main/core/single_instance.h"
+#include "main/core/ui/file_opener.h"
 
 namespace tv::ui {
 
@@ -72,6 +73,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     qApp->installEventFilter(this);  // key preview
     session_.setViews(this);
     TntFormCreate();
+    fileOpener_ = new FileOpener(this);
 }
 
 TAnaForm::~TAnaForm() { FormDestroy(); }

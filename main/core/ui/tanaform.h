@@ -19,6 +19,8 @@ class QKeyEvent;
 
 namespace tv::ui {
 
+class FileOpener;
+
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     QWidget* tabWidget(int tab) { return tabs_[static_cast<size_t>(tab)]; }
     QLabel* statusPanel(int i) { return panels_[static_cast<size_t>(i)]; }
     QProgressBar* progressBar() { return progress_; }
+    FileOpener* fileOpener() { return fileOpener_; }
 
     // The drawing tab's client area: the drawing window goes into its layout and fills it.
     QWidget* drawingArea() { return tabs_[TabDrawing]; }
@@ -85,6 +88,7 @@ private:
     std::array<QString, TabCount> tabTitles_{};
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
+    FileOpener* fileOpener_ = nullptr;
 };
 
 }  // namespace tv::ui
