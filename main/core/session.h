@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class FrameViewPort;  // settings.h
+
 // What the engine asks of the main window's views. Every method has a harmless default,
 // so a session without windows (tests, tools) works as it is; ui/ overrides them.
 class MainViewPort {
@@ -53,6 +55,8 @@ struct SettingsMirror {
     double distanceCriterion = 0.07;
     int hour = 1, minute = 0, second = 0;
     double readingDifference = 0;
+    std::string editionText;       // the edition's text (status panel 3)
+    std::string openDialogFilter;  // the open dialog's filter of the edition ("desc|patterns|...")
 };
 
 // Flags of the whole program.
@@ -123,6 +127,8 @@ public:
 
     // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
     std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
+    // The windows the settings steps reach (menu, settings dialog, ...); none without windows.
+    FrameViewPort* frameView = nullptr;
 
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;
