@@ -18,6 +18,24 @@ class Session;
 
 enum ZoneMode : int { ZoneTm3 = 0, ZoneUtm6 = 1, ZoneCustom = 2 };
 
+// The zone of a set of grid coordinates: what TmForward / TmInverse need besides the
+// ellipsoid. The project's zone is kept in ProjectionState::projectZone as SetupProjection
+// fixed it, so that output choices and tools can work on zones of their own and the
+// records' grid coordinates are still inverted with the zone they were made in.
+struct ZoneDefinition {
+    int zoneMode = ZoneTm3;
+    long double a = 6378137.0L;
+    long double f = 1.0L / 298.257223563L;
+    long double zoneScale = 1;
+    long double zoneWidth = 3;
+    long double falseEasting = 500000;
+    long double falseNorthing = 0;
+    long double centralMeridian = 0;
+    bool southern = false;
+    std::string projString;
+    std::string label;
+};
+
 struct ProjectionState {
     // Ellipsoid and derived constants (80-bit).
     long double a = 6378137.0L;
@@ -44,28 +62,51 @@ struct ProjectionState {
     // Datum parameters read from "+towgs84=": scale (ppm), dx, dy, dz (m), rx, ry, rz (arc-seconds).
     double towgs84Scale = 0, dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0;
     std::string datumLabel = "ITRF";
+    // The whole zone label SetupProjection built, CP1254 ("ITRF-TM 3\xB0 33\xB0E", "CUSTOM").
+    std::string zoneLabel;
+    // The project's zone as SetupProjection last fixed it.
+    ZoneDefinition projectZone;
 };
+
 
 struct Radii {
     long double v2 = 0, m = 0, n = 0;
 };
 
+// The zone the state works in now, and the state switched to a zone (PrepareEllipsoid runs).
+ZoneDefinition CurrentZone(const ProjectionState& p);
+void ApplyZone(ProjectionState& p, const ZoneDefinition& zone);
+
+// Central meridians from a longitude (degrees): nearest 3-degree meridian; the 6-degree
+// zone's meridian (odd multiple of 3, a tie going east).
+long double CentralMeridianTm3(long double longitude);
+long double CentralMeridianUtm6(long double longitude);
+// A longitude difference wrapped into (-180, 180].
+long double WrapLongitude(long double degrees);
+// "TM_3\xB0_33\xB0E" style label part (CP1254): prefix, then the meridian's whole degrees and E/W.
+std::string ZoneMeridianLabel(const std::string& prefix, long double centralMeridian);
+
+// Raises std::domain_error when the ellipsoid is not usable (f outside [0, 1), a <= 0).
 void PrepareEllipsoid(ProjectionState& p, long double scale);
 Radii CurvatureRadii(const ProjectionState& p, long double latitudeDeg);
 long double MeridianArc(const ProjectionState& p, long double latitudeDeg);
 // Raises std::domain_error for non-finite input or when the iteration cannot converge.
 long double FootpointLatitude(const ProjectionState& p, long double northing);
 
-// Forward TM of the state's zone: results in p.northing, p.easting.
+// Forward TM of the state's zone: results in p.northing, p.easting. A negative northing gets
+// 10 000 000 added; in a southern zone every northing does.
 // When p.projectionSet is clear, SetupProjection of the session runs first (session may be null
 // for pure computations on a zone that is already set).
 void TmForward(ProjectionState& p, long double latitude, long double longitude, Session* session = nullptr);
-// Inverse TM: results in p.latitude, p.longitude.
+// Inverse TM: results in p.latitude, p.longitude. In a southern zone (p.southern) the
+// 10 000 000 that TmForward added is taken off the northing first.
 void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
 
 // Fixes the project's zone from the CurrentRecord position and writes status panels 0..2.
+// Raises ConversionError for an unreadable latitude, longitude or ellipsoidal height.
 void SetupProjection(Session& s);
 
+// Geocentric to geodetic on the state's ellipsoid; raises std::domain_error at the Earth's centre.
 void CartesianToGeodetic(ProjectionState& p, double x, double y, double z);
 void GeodeticToCartesian(ProjectionState& p, double latitude, double longitude, double height);
 void EcefToWgs84Geodetic(ProjectionState& p, double x, double y, double z);

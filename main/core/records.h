@@ -63,6 +63,18 @@ public:
     void reserve(std::size_t n);
     // The comparison the list sorts by (ASCII case folding, then bytes).
     static bool less(std::string_view a, std::string_view b);
+    // Case-insensitive three-way comparison alone (ASCII folding only): <0, 0, >0.
+    static int compareText(std::string_view a, std::string_view b);
+
+    // Bulk forms, each O(n log n) or better for the whole batch.
+    // Replaces the contents with these lines (sorted).
+    void assign(std::vector<std::string> lines);
+    // Removes the lines at these indices of the sorted view (any order, duplicates ignored).
+    void removeIndices(std::vector<std::size_t> indices);
+    // Replaces the line at index i; the new line moves to its sorted place.
+    void replaceAt(std::size_t i, std::string line);
+    // Index of the first line equal byte for byte to this one, or -1 (binary search).
+    std::ptrdiff_t indexOf(std::string_view line) const;
 
 private:
     void settle() const;

@@ -59,6 +59,22 @@ struct SettingsMirror {
     std::string openDialogFilter;  // the open dialog's filter of the edition ("desc|patterns|...")
 };
 
+// Job flags of the RW5 reader: set from the marker lines of a job's first pass, read by the
+// RW5 sub-readers and the own reading. Cleared at the start of every read (with the RW5 flags
+// that ProgramFlags and CurrentRecord hold themselves: see ClearRw5JobFlags).
+struct Rw5JobFlags {
+    bool hiSurveyJob = false;      // "--Hi-Survey Version"
+    bool mSurveyJob = false;       // "--M-Survey Version"
+    bool rtkGoJob = false;         // "--RTK GO", "--SurvStar"
+    bool fjdJob = false;           // "[FJD"
+    bool satlabJob = false;        // "Satlab Geosolutions,"
+    bool stonexJob = false;        // "--Stonex Cube"
+    bool zoltJob = false;          // "ZOLT"
+    bool geoSurvJob = false;       // "--GeoSurv Version"
+    bool surPadJob = false;        // "SurPad Ver"
+    bool dateFromGpsTime = false;  // the job's times come from its "--GT" lines
+};
+
 // Flags of the whole program.
 struct ProgramFlags {
     bool totalStationJob = false;
@@ -72,6 +88,7 @@ struct ProgramFlags {
     bool pendingChange1 = false;
     bool pendingChange2 = false;
     double timeShift = 0;
+    Rw5JobFlags rw5;
 };
 
 class Session {
@@ -138,5 +155,17 @@ private:
     MainViewPort noViews_;
     MainViewPort* views_ = &noViews_;
 };
+
+// Clears every RW5 job flag: those of Rw5JobFlags, the shared landStarJob, nuwaJob and
+// decimalCommaJob, and the reader flags keepBaseHeight, keepTime1, keepTime2 of CurrentRecord.
+inline void ClearRw5JobFlags(Session& s) {
+    s.flags.rw5 = Rw5JobFlags{};
+    s.flags.landStarJob = false;
+    s.flags.nuwaJob = false;
+    s.flags.decimalCommaJob = false;
+    s.rec.keepBaseHeight = false;
+    s.rec.keepTime1 = false;
+    s.rec.keepTime2 = false;
+}
 
 }  // namespace tv

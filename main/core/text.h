@@ -20,10 +20,12 @@ public:
 
 // ---- Cutters: each shortens the line in place and returns the next piece. ----
 
-// Next blank-separated token; ",", ";" and '"' become blanks in the line first.
-// "0" when nothing is left. No length limit.
+// Next blank-separated token; ",", ";" and '"' become blanks in the line first (the
+// line keeps that change), leading blanks go, and the token leaves with the one blank
+// after it. "0" when nothing is left. No length limit. Only ' ' is a blank here.
 std::string NextToken(std::string& line);
-// Next comma- / tab-separated field, untrimmed; "0" when the line is empty.
+// Next comma- / tab-separated field, untrimmed (may be empty); "0" when the line is
+// empty, so "a,,c" gives "a", "", "c", "0" and "a,b," gives "a", "b", "0".
 std::string NextCommaField(std::string& line);
 std::string NextTabField(std::string& line);
 
@@ -52,26 +54,36 @@ std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts = n
 double RoundDecimals(double x, int n);
 
 // printf-style fixed formatting, locale-free: FormatFixed(v, 15, 3) is "%15.3f".
-// Ties (a decimal digit sequence exactly halfway) round away from zero on the
-// decimal value of the argument (see text.cpp for the rule).
+// Rounding rule (the same in FormatFixed, GeneralNumber, FormatMetres and every
+// routine built on them): the value is taken as its shortest decimal text that reads
+// back to it (a long double holding a double exactly uses the double's text, so 2.675
+// is 2.675 and not 2.67499999...), and that decimal text is rounded half away from
+// zero: 2.675 -> "2.68", 1.0005 -> "1.001", -0.0005 -> "-0.001". A result that
+// rounds to zero carries no sign ("0.000", never "-0.000"). Never truncates to width.
+// Non-finite values give "NAN", "INF", "-INF".
 std::string FormatFixed(long double value, int width, int decimals);
 // "%W.Pd": at least P digits, zero-filled, right-aligned in W.
 std::string FormatInt(long long value, int width = 0, int minDigits = 0);
-// The general number text: shortest decimal text of up to 15 significant digits,
-// "." separator, no exponent for ordinary magnitudes (as FloatToStr).
+// The general number text: shortest decimal text of up to 15 significant digits
+// (rounded by the rule above), "." separator, no trailing zeros. Fixed notation while
+// 0.0001 <= |v| < 1e15; otherwise mantissa "E" exponent ("1E15", "1.5E-5", "-2E20").
 std::string GeneralNumber(long double value);
 
-// Parse a real: "." decimals, surrounding blanks allowed; refuses decimal commas,
-// nan, inf, hex and trailing garbage.
+// Parse a real: [+-]digits[.digits][e[+-]digits] (".5" and "5." allowed), surrounding
+// blanks (bytes <= ' ') allowed; refuses decimal commas, nan, inf, hex, overflow and
+// trailing garbage. An underflowing value reads as zero.
+// The error texts of ConversionError are UTF-8 (the offending text converted).
 std::optional<double> ParseReal(std::string_view text);
 std::optional<long double> ParseRealL(std::string_view text);
 // As ParseReal, but raises ConversionError for unreadable text.
 double StrToFloat(std::string_view text);
 long double StrToFloatL(std::string_view text);
+// [+-]digits with surrounding blanks; no hex, no overflow.
 std::optional<long long> ParseInt(std::string_view text);
 long long StrToInt(std::string_view text);  // raises ConversionError
 
 // ---- Small text helpers (ASCII-only case rules, never the locale) ----
+// Trim, TrimLeft and TrimRight remove bytes <= ' '.
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
@@ -82,8 +94,11 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 // ---- Code page 1254 ----
+// Bytes 0x81, 0x8D..0x90, 0x9D, 0x9E (unassigned) become U+0081... so every byte round-trips.
 std::string Cp1254ToUtf8(std::string_view bytes);
-// Characters outside the code page become '?'; non-spacing marks are dropped.
+// A letter followed by a combining mark is composed first when the code page holds the
+// result ("I" U+0307 -> 0xDD); other combining marks are dropped; characters outside
+// the code page and malformed UTF-8 become '?'.
 std::string Utf8ToCp1254(std::string_view utf8);
 
 }  // namespace tv

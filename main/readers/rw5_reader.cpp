@@ -1,0 +1,753 @@
+#include "main/readers/rw5_reader.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "main/core/datetime.h"
+#include "main/core/geodesy.h"
+#include "main/core/language.h"
+#include "main/core/ports.h"
+#include "main/core/records.h"
+#include "main/core/session.h"
+#include "main/core/shared_helpers.h"
+#include "main/core/text.h"
+
+namespace tv {
+
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+std::string Drop(const std::string& text, std::size_t n) { return text.size() > n ? text.substr(n) : std::string(); }
+
+// Characters from..from+count-1 of a text, counted from 1; shorter (or empty) past the end.
+std::string Mid(const std::string& text, std::size_t from, std::size_t count) {
+    if (from < 1 || from > text.size()) return {};
+    return text.substr(from - 1, count);
+}
+
+std::string ListIndexError(std::size_t index) {
+    return "List index out of bounds (" + std::to_string(index) + ")";
+}
+
+// Cuts the text before the first sep (all of it when there is none) off the text.
+std::string CutAt(std::string& text, char sep) {
+    auto p = text.find(sep);
+    std::string part = text.substr(0, p);
+    text = p == std::string::npos ? std::string() : text.substr(p + 1);
+    return part;
+}
+
+// An exception's text for a message box: engine texts are CP1254, but a text that is
+// already valid UTF-8 (plain ASCII included) is shown as it is.
+bool IsUtf8(const std::string& t) {
+    std::size_t i = 0;
+    while (i < t.size()) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        if (extra == 9 || i + extra >= t.size() + (extra == 0 ? 1 : 0)) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+std::string MessageText(const char* what) {
+    std::string t = what ? what : "";
+    return IsUtf8(t) ? t : Cp1254ToUtf8(t);
+}
+
+struct AntennaValues {
+    const char* l1;
+    const char* shmp;
+    const char* radius;
+};
+
+void SetAntenna(Session& s, const AntennaValues& v) {
+    s.antenna.l1 = v.l1;
+    s.antenna.shmp = v.shmp;
+    s.antenna.radius = v.radius;
+}
+
+constexpr AntennaValues kSurvXAntenna{"0.0700", "0.044", "0.079"};
+
+// The markers that end the first pass, in the order they are tested.
+enum class EndJob { Fjd, RtkGo, Satlab, DecimalComma, Stonex, SSurvey, ConstantsOnly };
+struct Ending {
+    const char* marker;
+    EndJob job;
+    AntennaValues antenna;  // l1 null: constants unchanged
+};
+constexpr Ending kEndings[] = {
+    {"[FJD", EndJob::Fjd, {nullptr, nullptr, nullptr}},
+    {"--RTK GO", EndJob::RtkGo, {nullptr, nullptr, nullptr}},
+    {"--SurvStar", EndJob::RtkGo, {nullptr, nullptr, nullptr}},
+    {"Satlab Geosolutions,", EndJob::Satlab, {"0.08474", "0.000", "0.13"}},
+    {"--Antenna Type: [AT202],RA", EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
+    {"--Antenna Type: [AT100],RA", EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
+    {"--Stonex Cube", EndJob::Stonex, {"0.0924", "0.0572", "0.0756"}},
+    {"--S-survey Version", EndJob::SSurvey, {"0.0655", "0.000", "0.124"}},
+    {"--Antenna Type: [AT111]", EndJob::ConstantsOnly, {"0.0207", "0.0520", "0.0658"}},
+};
+const Ending* FirstEnding(const std::string& line) {
+    for (const auto& e : kEndings)
+        if (Contains(line, e.marker)) return &e;
+    return nullptr;
+}
+
+// Seconds of the week from a "--GT" time field: a text of exactly 6 characters holds whole
+// seconds, any other holds milliseconds.
+long long GtSeconds(std::string text) {
+    if (text.size() == 6) text += "000";
+    return static_cast<long long>(std::trunc(StrToFloatL(text) / 1000.0L));
+}
+
+// The state of one read that the own reading and the first pass share.
+class Rw5Read {
+public:
+    explicit Rw5Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+
+    void startRead();
+    void firstPass();
+    void ownReading();
+
+private:
+    enum class Kind {
+        None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
+        ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
+        VrmsAvg, Antenna, GridLine
+    };
+    static Kind KindOf(const std::string& line);
+
+    void firstPassGt(std::string line);
+    void readLine(std::size_t index);
+    void qualityLine(std::string l);
+    void baseRecord(std::size_t index);
+    void pointRecord(std::string l);
+    void gpsTime(std::string l);
+    void gridLine(std::string l);
+    void antennaLine(std::string l);
+    void lineSetup(std::string l);
+    void setDateTimeFromRecordTime() {
+        r_.date = FormatDate(r_.recordTime);
+        r_.time = FormatTime(r_.recordTime);
+    }
+    bool lineHolds(std::size_t index, const char* what) const {
+        // A line past the end of the job does not hold anything.
+        return index < lines_.size() && Contains(lines_[index], what);
+    }
+    void inverseToRecord(const std::string& easting, const std::string& northing) {
+        if (!s_.proj.projectionSet) SetupProjection(s_);
+        TmInverse(s_.proj, StrToFloatL(easting), StrToFloatL(northing), s_.proj.centralMeridian);
+        r_.latitude = GeneralNumber(s_.proj.latitude);
+        r_.longitude = GeneralNumber(s_.proj.longitude);
+    }
+
+    Session& s_;
+    CurrentRecord& r_;
+    std::vector<std::string>& lines_;
+    // Read-local flags.
+    bool survXJob_ = false;
+    bool zmaxRadio_ = false;
+    bool topSurvJob_ = false;
+    bool gpsRecordSeen_ = false;
+    // Date and time parts of the "JB,NM" and "--DT"/"--TM" lines.
+    int year_ = 0, month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;
+};
+
+void Rw5Read::startRead() {
+    r_.line.clear();
+    r_.date.clear();
+    r_.time.clear();
+    r_.pointName.clear();
+    r_.easting.clear();
+    r_.northing.clear();
+    r_.height.clear();
+    r_.satellites.clear();
+    r_.hRms.clear();
+    r_.pdop.clear();
+    r_.status.clear();
+    r_.latitude.clear();
+    r_.longitude.clear();
+    r_.ellHeight.clear();
+    r_.baseRecord = false;
+    r_.realBase = true;
+    r_.baseAntennaHeight = "0";
+    r_.measureKind = "MEAS";
+    r_.correction = "RTCM";
+    r_.epochs = "1";
+    s_.antenna.l1 = "0.1018";
+    ClearRw5JobFlags(s_);
+    survXJob_ = zmaxRadio_ = topSurvJob_ = gpsRecordSeen_ = false;
+    lines_ = LoadTextLines(std::filesystem::u8path(s_.currentFileName));
+    // Every job starts as a network job; only the method lines make it "RTK".
+    r_.method = "VRS";
+}
+
+void Rw5Read::firstPass() {
+    auto& f = s_.flags;
+    auto& j = f.rw5;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        std::string c = lines_[i];
+        if (Contains(c, "LS,HR") && Contains(c, "JB,")) c = ReplaceAll(c, "JB,", " ");
+        if (Contains(c, "BP,,")) {
+            c = ReplaceAll(c, "BP,,", "BP,PNREF,");
+            lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
+        }
+        if (Contains(c, "JB,NM")) {
+            std::string l = c;
+            NextCommaField(l);
+            NextCommaField(l);
+            std::string d = NextToken(l);
+            std::string t = NextToken(l);
+            year_ = static_cast<int>(StrToInt(Mid(d, 9, 4)));
+            month_ = static_cast<int>(StrToInt(Mid(d, 3, 2)));
+            day_ = static_cast<int>(StrToInt(Mid(d, 6, 2)));
+            hour_ = static_cast<int>(StrToInt(Mid(t, 3, 2)));
+            minute_ = static_cast<int>(StrToInt(Mid(t, 6, 2)));
+            second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
+        }
+        // Program markers.
+        if (Contains(c, "--Hi-Survey Version")) j.hiSurveyJob = true;
+        if (Contains(c, "--M-Survey Version")) j.mSurveyJob = true;
+        if (Contains(c, "--GeoSurv Version")) j.geoSurvJob = true;
+        if (Contains(c, "--LandStar Version ")) f.landStarJob = true;
+        if (Contains(c, "--Nuwa Version ")) f.nuwaJob = true;
+        if (Contains(c, "ZOLT")) j.zoltJob = true;
+        if (Contains(c, "--TopSURV ") || Contains(c, "--MAGNET Field ")) topSurvJob_ = true;
+        if (Contains(c, "[ZMax GPS UHF]")) zmaxRadio_ = true;
+        if (Contains(c, "--SurPro ")) r_.keepBaseHeight = true;
+        if (Contains(c, "SurPad Ver")) j.surPadJob = true;
+        if (Contains(c, "GPS,PN")) gpsRecordSeen_ = true;
+
+        // Ending markers: the first one found decides and ends the pass.
+        if (const Ending* e = FirstEnding(c)) {
+            switch (e->job) {
+            case EndJob::Fjd: j.fjdJob = true; break;
+            case EndJob::RtkGo: j.rtkGoJob = true; break;
+            case EndJob::Satlab: j.satlabJob = true; break;
+            case EndJob::DecimalComma: r_.keepTime1 = true; f.decimalCommaJob = true; break;
+            case EndJob::Stonex: r_.keepTime1 = true; j.stonexJob = true; break;
+            case EndJob::SSurvey: r_.keepTime2 = true; break;
+            case EndJob::ConstantsOnly: break;
+            }
+            if (e->antenna.l1) SetAntenna(s_, e->antenna);
+            break;
+        }
+
+        // Equipment markers.
+        struct Equipment {
+            const char* marker;
+            bool keepTime1;
+            AntennaValues antenna;
+        };
+        static const Equipment equipment[] = {
+            {"--Equipment:T300", true, {"0.0000", "0.071", "0.079"}},
+            {"--Equipment:N3,", true, {"0.0000", "0.071", "0.079"}},
+            {"--Equipment:F8,", true, {"0.080", "0.0000", "0.124"}},
+            {"--Equipment: F8,", true, {"0.0800", "0.0000", "0.124"}},
+            {"--App:Survey Master,Version:", true, {"0.0000", "0.071", "0.079"}},
+            {"--SurvX Version", false, kSurvXAntenna},
+        };
+        for (const auto& e : equipment) {
+            if (!Contains(c, e.marker)) continue;
+            if (e.keepTime1)
+                r_.keepTime1 = true;
+            else
+                survXJob_ = true;
+            SetAntenna(s_, e.antenna);
+        }
+
+        if (r_.date.empty()) {
+            try {
+                r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
+            } catch (const std::exception&) {
+                r_.recordTime = s_.clock().now();
+            }
+            setDateTimeFromRecordTime();
+        }
+        if (topSurvJob_) break;
+        if (StartsWith(c, "--GT") && gpsRecordSeen_) {
+            firstPassGt(c);
+            break;
+        }
+    }
+}
+
+// The first "--GT" line after a point record fixes the job's first time, 15 s early.
+void Rw5Read::firstPassGt(std::string l) {
+    l = Drop(ReplaceAll(l, ":", ""), 5);
+    NextCommaField(l);
+    int week = static_cast<int>(StrToInt(Drop(NextToken(l), 2)));
+    std::string start = Drop(NextToken(l), 2);
+    long long seconds = r_.keepTime1 ? static_cast<long long>(std::trunc(StrToFloatL(start))) : GtSeconds(start);
+    r_.recordTime = GpsWeekToDate(week, seconds - 15, s_.clock(), r_);
+    s_.flags.rw5.dateFromGpsTime = true;
+    gpsRecordSeen_ = false;
+}
+
+// The kind of a line: the tests in this order, the last one that matches decides. A record
+// line (base, point, line setup) is always its record, even when a later test that searches
+// the whole line (a code "okuma", a name holding "G0,") matches too.
+Rw5Read::Kind Rw5Read::KindOf(const std::string& l) {
+    if (StartsWith(l, "BP,")) return Kind::Base;
+    if (StartsWith(l, "GPS,P")) return Kind::Point;
+    if (StartsWith(l, "LS,HR")) return Kind::LineSetup;
+    auto begins = [&](std::initializer_list<const char*> ps) {
+        for (const char* p : ps)
+            if (StartsWith(l, p)) return true;
+        return false;
+    };
+    Kind k = Kind::None;
+    if (begins({"--HHRMS:", "--HRMS:", "--HSDV:", "--HSIG:"})) k = Kind::Hrms;
+    if (begins({"--Base Rod Hgt:"})) k = Kind::BaseRodHgt;
+    if (begins({"--RMS:"})) k = Kind::Rms;
+    if (begins({"--Entered "})) k = Kind::Entered;
+    if (Contains(l, "okuma")) k = Kind::Okuma;
+    if (begins({"--DT"})) k = Kind::Dt;
+    if (begins({"--TM"})) k = Kind::Tm;
+    if (begins({"--RTK Method:", "--Equipment: "})) k = Kind::RtkMethod;
+    if (Contains(l, "G0,")) k = Kind::G0;
+    if (begins({"--Valid"})) k = Kind::Valid;
+    if (begins({"--ModeType:"})) k = Kind::ModeType;
+    if (Contains(l, "Fixed Readings")) k = Kind::FixedReadings;
+    if (begins({"--ERMS Avg:", "--HRMS Avg:", "--HSDV Avg:"})) k = Kind::HrmsAvg;
+    if (begins({"--PDOP Avg:"})) k = Kind::PdopAvg;
+    if (begins({"--Number of S"})) k = Kind::NumberOfSats;
+    if (begins({"--GT"})) k = Kind::Gt;
+    if (begins({"--Ortalama u"})) k = Kind::Ortalama;
+    if (begins({"--VRMS Avg:", "--VSDV Avg:", "--NRMS Avg:"})) k = Kind::VrmsAvg;
+    if (begins({"--Antenna"})) k = Kind::Antenna;
+    if (begins({"--GS,PN"})) k = Kind::GridLine;
+    return k;
+}
+
+void Rw5Read::ownReading() {
+    for (std::size_t i = 0; i < lines_.size(); ++i) readLine(i);
+    Stryaz(s_);  // the last point
+}
+
+void Rw5Read::readLine(std::size_t index) {
+    auto& j = s_.flags.rw5;
+    std::string l = lines_[index];
+    if (Contains(l, "--Entered Base HR:")) {
+        l = Drop(l, 18);
+        r_.baseAntennaHeight = NextToken(l);
+    }
+    l = ReplaceAll(l, "F\xDDX", "FIX");
+    l = ReplaceAll(l, ",,", "");
+    if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
+    Kind kind = KindOf(l);
+    if (j.geoSurvJob) {
+        gpsRecordSeen_ = true;
+        j.dateFromGpsTime = false;
+    }
+    switch (kind) {
+    case Kind::None:
+        break;
+    case Kind::Hrms:
+        qualityLine(l);
+        break;
+    case Kind::BaseRodHgt:
+        for (int k = 0; k < 3; ++k) NextToken(l);
+        r_.baseAntennaHeight = NextToken(l);
+        break;
+    case Kind::Rms: {
+        l = Drop(l, 6);
+        r_.hRms = NextToken(l);
+        r_.vRms.clear();
+        NextToken(l);
+        r_.status = StrToFloatL(r_.hRms) <= 0.05L ? "FIXED" : "FLOAT";
+        NextToken(l);
+        r_.satellites = Drop(NextToken(l), 9);
+        NextToken(l);
+        NextToken(l);
+        r_.pdop = Drop(NextToken(l), 5);
+        break;
+    }
+    case Kind::Entered: {
+        bool base = Contains(l, "Base");
+        bool rover = Contains(l, "Rover");
+        l = ReplaceAll(l, ":", " ");
+        NextToken(l);
+        if (base) NextToken(l);
+        if (rover) NextToken(l);
+        NextToken(l);
+        (base ? r_.baseAntennaHeight : r_.antennaHeight) = NextToken(l);
+        break;
+    }
+    case Kind::Base:
+        baseRecord(index);
+        break;
+    case Kind::Point:
+        pointRecord(l);
+        break;
+    case Kind::Okuma:
+        r_.measureKind = "MEAN";
+        r_.epochs = Drop(NextToken(l), 2);
+        break;
+    case Kind::Dt:
+        if (gpsRecordSeen_ && !j.dateFromGpsTime) {
+            r_.date = Drop(l, 4);
+            if (r_.date.size() < 3 || r_.date[2] != '-') {
+                r_.date.clear();
+            } else {
+                std::string d = r_.date;
+                month_ = static_cast<int>(StrToInt(CutAt(d, '-')));
+                day_ = static_cast<int>(StrToInt(CutAt(d, '-')));
+                year_ = static_cast<int>(StrToInt(d));
+            }
+        }
+        break;
+    case Kind::Tm:
+        if (!r_.date.empty() && gpsRecordSeen_) {
+            if (!j.dateFromGpsTime) {
+                std::string t = Drop(l, 4);
+                hour_ = static_cast<int>(StrToInt(CutAt(t, ':')));
+                minute_ = static_cast<int>(StrToInt(CutAt(t, ':')));
+                second_ = static_cast<int>(StrToInt(t));
+                r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
+                setDateTimeFromRecordTime();
+            }
+            Stryaz(s_);
+        }
+        break;
+    case Kind::RtkMethod:
+        r_.correction = Contains(l, "CMR") ? "CMR+" : "RTCM";
+        if (Contains(l, "GSM") || Contains(l, "VRS") || Contains(l, "nternet")) {
+            r_.method = "VRS";
+            r_.baseAntennaHeight = "0";
+            r_.realBase = false;
+        } else {
+            r_.method = "RTK";
+            r_.realBase = true;
+        }
+        break;
+    case Kind::G0:
+        if (Contains(l, "(Average)")) {
+            r_.epochs = "10";
+            r_.measureKind = "MEAN";
+            r_.status = "FIXED";
+        }
+        break;
+    case Kind::Valid:
+        NextToken(l);
+        NextToken(l);
+        r_.epochs = NextToken(l);
+        r_.measureKind = r_.epochs == "1" ? "MEAS" : "MEAN";
+        break;
+    case Kind::ModeType:
+        if (Contains(l, "VRS")) r_.method = "VRS";
+        if (Contains(l, "RTK")) r_.method = "RTK";
+        if (Contains(l, "CMRP")) r_.correction = "CMR+";
+        if (Contains(l, "RTCM")) r_.correction = "RTCM";
+        r_.realBase = r_.method != "VRS";
+        break;
+    case Kind::FixedReadings:
+        r_.measureKind = "MEAN";
+        r_.status = "FIXED";
+        if (StartsWith(l, "--F")) {
+            NextToken(l);
+            NextToken(l);
+            r_.epochs = NextToken(l);
+        } else {
+            r_.epochs = Drop(NextToken(l), 2);
+        }
+        break;
+    case Kind::HrmsAvg:
+        NextToken(l);
+        NextToken(l);
+        r_.hRms = NextToken(l);
+        break;
+    case Kind::PdopAvg:
+        NextToken(l);
+        NextToken(l);
+        r_.pdop = NextToken(l);
+        break;
+    case Kind::NumberOfSats:
+        r_.measureKind = "MEAN";
+        for (int k = 0; k < 4; ++k) NextToken(l);
+        r_.satellites = NextToken(l);
+        if (r_.satellites == "Avg:") r_.satellites = NextToken(l);
+        break;
+    case Kind::Gt:
+        if (gpsRecordSeen_) gpsTime(l);
+        break;
+    case Kind::Ortalama:
+        for (int k = 0; k < 4; ++k) NextToken(l);
+        r_.satellites = NextToken(l);
+        break;
+    case Kind::LineSetup:
+        lineSetup(l);
+        break;
+    case Kind::VrmsAvg:
+        NextToken(l);
+        NextToken(l);
+        r_.vRms = NextToken(l);
+        break;
+    case Kind::Antenna:
+        antennaLine(l);
+        break;
+    case Kind::GridLine:
+        gridLine(l);
+        break;
+    }
+}
+
+// "--HRMS:" and its kin: the quality figures of a point.
+void Rw5Read::qualityLine(std::string l) {
+    l = ReplaceAll(l, ":", " ");
+    NextToken(l);
+    r_.hRms = NextToken(l);
+    NextToken(l);
+    r_.vRms = NextToken(l);
+    NextToken(l);
+    r_.status = AsciiUpper(NextToken(l));
+    if (r_.status == "FIX") r_.status = "FIXED";
+    NextToken(l);
+    r_.satellites = NextToken(l);
+    if (s_.flags.rw5.surPadJob) {
+        NextToken(l);
+        NextToken(l);
+    }
+    NextToken(l);
+    r_.pdop = NextToken(l);
+    if (topSurvJob_) {
+        // No point times in these jobs: each point follows the previous one by a random step.
+        r_.measureKind = "MEAS";
+        r_.method = "RTK";
+        r_.correction = "RTCM";
+        r_.epochs = "1";
+        s_.antenna.l1 = "0.0";
+        r_.recordTime += TopSurvTimeStepSeconds(s_.random()) * kSecond;
+        setDateTimeFromRecordTime();
+        Stryaz(s_);
+    }
+}
+
+void Rw5Read::baseRecord(std::size_t index) {
+    Stryaz(s_);  // the previous point
+    std::string b = ReplaceAll(ReplaceAll(lines_[index], ", ,", "_"), ",,", "");
+    const std::string baseText = b;
+    r_.baseRecord = true;
+    if (r_.method == "RTK") r_.realBase = true;
+    NextToken(b);
+    std::string name = NextToken(b);
+    if (StartsWith(name, "PN")) name = Drop(name, 2);
+    if (name.empty()) name = "REF";
+    r_.baseName = name;
+    r_.pointName = name;
+    r_.latitude = DmsTextToDegrees(NextToken(b), s_.flags.landStarJob);
+    r_.longitude = DmsTextToDegrees(NextToken(b), s_.flags.landStarJob);
+    r_.recordTime += 10 * kSecond;
+    setDateTimeFromRecordTime();
+    r_.ellHeight = Drop(NextToken(b), 2);
+    if (survXJob_) {
+        SetAntenna(s_, kSurvXAntenna);
+        r_.ellHeight = GeneralNumber(StrToFloatL(r_.ellHeight) - StrToFloatL(s_.antenna.l1));
+    }
+    if (Contains(baseText, ",AG")) r_.baseAntennaHeight = Drop(NextToken(b), 2);
+    if (Contains(baseText, ",PA")) {
+        std::string pText = Drop(NextToken(b), 2);
+        long double p = StrToFloatL(pText);
+        if (p > 0.01L && r_.baseAntennaHeight == "0.000") r_.baseAntennaHeight = pText;
+        if (zmaxRadio_) r_.baseAntennaHeight = GeneralNumber(StrToFloatL(r_.baseAntennaHeight) + p);
+    }
+    if (r_.keepBaseHeight) {
+        // The base's grid line follows it: its position replaces the geographic one.
+        if (index + 1 >= lines_.size()) throw std::out_of_range(ListIndexError(index + 1));
+        std::string g = lines_[index + 1];
+        NextCommaField(g);
+        NextCommaField(g);
+        std::string northing = Drop(NextCommaField(g), 2);
+        std::string easting = Drop(NextCommaField(g), 2);
+        r_.height = Drop(NextCommaField(g), 2);
+        r_.recordTime -= 10 * kSecond;
+        setDateTimeFromRecordTime();
+        inverseToRecord(easting, northing);
+        if (!lineHolds(index + 5, "GPS,PN")) r_.latitude.clear();
+    }
+    Stryaz(s_);
+}
+
+void Rw5Read::pointRecord(std::string l) {
+    Stryaz(s_);  // the previous point
+    l = ReplaceAll(l, ", ,", "_");
+    r_.status = "FLOAT";
+    r_.baseRecord = false;
+    if (!topSurvJob_) {
+        r_.date.clear();
+        r_.time.clear();
+    }
+    gpsRecordSeen_ = true;
+    l = Drop(l, 4);
+    r_.pointName = Drop(NextCommaField(l), 2);
+    l = ReplaceAll(l, "E,", "EL");
+    r_.latitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
+    r_.longitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
+    r_.ellHeight = Drop(NextCommaField(l), 2);
+    r_.code = "," + Drop(NextToken(l), 2);
+    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+
+    const auto& j = s_.flags.rw5;
+    long double e = StrToFloatL(r_.ellHeight);
+    long double h;
+    if (j.surPadJob)
+        h = e - StrToFloatL(s_.antenna.shmp) - StrToFloatL(r_.antennaHeight) - StrToFloatL(s_.antenna.l1);
+    else if (topSurvJob_ || survXJob_ || r_.keepBaseHeight || j.geoSurvJob)
+        h = e;
+    else
+        h = e - StrToFloatL(r_.antennaHeight) - StrToFloatL(s_.antenna.l1);
+    r_.height = GeneralNumber(h);
+    r_.ellHeight = r_.height;
+}
+
+// "--GT": the point's GPS start and end time.
+void Rw5Read::gpsTime(std::string l) {
+    l = Drop(ReplaceAll(ReplaceAll(l, ", ,", "_"), ":", ""), 5);
+    NextCommaField(l);
+    int week = static_cast<int>(StrToInt(Drop(NextToken(l), 2)));
+    long long start = GtSeconds(Drop(NextToken(l), 2));
+    NextToken(l);
+    // The end follows the rule of the start, so an end in whole seconds is not read as
+    // milliseconds.
+    long long end = GtSeconds(Trim(Drop(l, 2)));
+    r_.epochs = std::to_string(end - start);
+    r_.recordTime = GpsWeekToDate(week, start, s_.clock(), r_);
+    if (start < end) r_.measureKind = "MEAN";
+}
+
+// "--GS,PN": the point's grid position.
+void Rw5Read::gridLine(std::string l) {
+    const bool heightFromGrid = r_.antennaHeight == "0.0";
+    std::string savedEllHeight = heightFromGrid ? r_.ellHeight : std::string();
+    NextCommaField(l);
+    NextCommaField(l);
+    r_.northing = Drop(NextCommaField(l), 2);
+    r_.easting = Drop(NextCommaField(l), 2);
+    r_.ellHeight = Drop(NextCommaField(l), 2);
+    r_.height = GeneralNumber(StrToFloatL(r_.ellHeight));
+    if (r_.keepBaseHeight) inverseToRecord(r_.easting, r_.northing);
+    if (heightFromGrid)
+        r_.antennaHeight = GeneralNumber(StrToFloatL(savedEllHeight) - StrToFloatL(r_.height));
+}
+
+// "--Antenna": the antenna constants. A line that gives no slant offset leaves the constants
+// as they were (emptying them would make every following point fail), and a value the line
+// does not give keeps its constant.
+void Rw5Read::antennaLine(std::string l) {
+    std::string shmp, l1, radius;
+    if (Contains(l, "--Antenna:")) {
+        for (int k = 0; k < 3; ++k) NextCommaField(l);
+        shmp = Drop(NextCommaField(l), 7);
+        l1 = Drop(NextCommaField(l), 7);
+        radius = Drop(NextCommaField(l), 7);
+    } else if (Contains(l, "[ZMax GPS UHF]")) {
+        SetAntenna(s_, {"0.362", "0.000", "0.090"});
+        return;
+    } else if (Contains(l, "PM500")) {
+        SetAntenna(s_, {"0.1010", "0.0357", "0.087"});
+        return;
+    } else if (survXJob_) {
+        SetAntenna(s_, kSurvXAntenna);
+        return;
+    } else if (Contains(l, "Epoch 50")) {
+        SetAntenna(s_, {"0.107", "0.024", "0.087"});
+        return;
+    } else {
+        l = ReplaceAll(ReplaceAll(l, "m", ""), "M", "");
+        NextCommaField(l);
+        radius = Drop(NextCommaField(l), 2);
+        shmp = Drop(NextCommaField(l), 3);  // "SHMP" has lost its "M"
+        l1 = Drop(NextCommaField(l), 2);
+    }
+    if (shmp.empty()) return;
+    s_.antenna.shmp = shmp;
+    if (!l1.empty()) s_.antenna.l1 = l1;
+    if (!radius.empty()) s_.antenna.radius = radius;
+}
+
+// "LS,HR": the rod height gives the rover's antenna height.
+void Rw5Read::lineSetup(std::string l) {
+    NextToken(l);
+    long double hr = StrToFloatL(Drop(NextToken(l), 2));
+    long double a = hr - StrToFloatL(s_.antenna.l1);
+    if (s_.flags.rw5.geoSurvJob) a -= 0.05L;
+    r_.antennaHeight = Trim(FormatFixed(a, 8, 2));
+    if (r_.keepBaseHeight) r_.antennaHeight = Trim(FormatFixed(StrToFloatL(r_.antennaHeight) - 0.04L, 8, 2));
+}
+
+void RefuseFile(Session& s) {
+    MessageBoxWide(s.dialogs(), s.currentFileName + "\r" + LangText(s, 61), LangText(s, 55), mb::OK | mb::IconWarning);
+}
+
+}  // namespace
+
+std::vector<std::string> LoadTextLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open file \"" + file.string() + "\".");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.emplace_back(bytes, start, i - start);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.emplace_back(bytes, start);
+    return lines;
+}
+
+double TopSurvTimeStepSeconds(RandomPort& random) {
+    constexpr int kRange = 1 << 30;
+    constexpr double kPi = 3.14159265358979323846;
+    for (;;) {
+        double u1 = (random.next(kRange) + 0.5) / kRange;
+        double u2 = (random.next(kRange) + 0.5) / kRange;
+        double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
+        double step = 30.0 + 10.0 * z;
+        if (step >= 1.0) return step;
+    }
+}
+
+std::string Rw5SubReaderName(const Session& s) {
+    const auto& f = s.flags;
+    const auto& j = f.rw5;
+    struct HandOver {
+        bool flag;
+        const char* reader;
+    };
+    const HandOver order[] = {
+        {j.mSurveyJob, "T310dosya"}, {j.hiSurveyJob, "T320dosya"}, {j.rtkGoJob, "T320dosya"},
+        {j.satlabJob, "satdosya"},   {j.fjdJob, "T320dosya"},      {f.nuwaJob, "T320dosya"},
+        {s.rec.keepTime2, "T310dosya"}, {f.landStarJob, "T300dosya"}, {s.rec.keepTime1, "T300dosya"},
+    };
+    for (const auto& h : order)
+        if (h.flag) return h.reader;
+    return {};
+}
+
+void rw5dosya(Session& s) {
+    Rw5Read read(s);
+    read.startRead();
+    read.firstPass();
+    std::string sub = Rw5SubReaderName(s);
+    if (!sub.empty()) {
+        if (const ReaderFn* fn = s.readers.find(sub))
+            (*fn)(s);
+        else
+            RefuseFile(s);
+        return;
+    }
+    try {
+        read.ownReading();
+    } catch (const std::exception& e) {
+        s.dialogs().showMessage(MessageText(e.what()));
+    }
+}
+
+}  // namespace tv
