@@ -50,8 +50,8 @@ long double ReadNumber(const std::string& text) {
     const char* first = text.data() + b;
     const char* last = text.data() + e;
     if (first != last && *first == '+') ++first;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::fixed | std::chars_format::scientific);
+    long double v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (first == last || ec != std::errc() || ptr != last || !std::isfinite(v))
         throw ConversionError("'" + text + "' is not a valid floating point value");
     return v;
@@ -84,13 +84,13 @@ void CheckFinite(long double v, const char* what) {
     if (!std::isfinite(v)) throw std::domain_error(std::string("Invalid floating point operation (") + what + ")");
 }
 
-// The value of the first token of a definition that holds key (e.g. "+lon_0="), the key's
-// characters cut off. The scan covers the whole text and ends when the tokens run out.
+// The text after key (e.g. "+lon_0=") in the first token of a definition that holds it. The scan covers the whole text and ends when the tokens run out.
 std::optional<std::string> TokenValue(const std::string& definition, const std::string& key) {
     std::string work = definition;
     while (true) {
         std::string tok = CutToken(work);
-        if (tok.find(key) != std::string::npos) return tok.size() > key.size() ? tok.substr(key.size()) : std::string();
+        size_t at = tok.find(key);
+        if (at != std::string::npos) return tok.substr(at + key.size());
         if (work.empty()) return std::nullopt;
     }
 }
@@ -285,6 +285,74 @@ void TmInverse(ProjectionState& p, long double easting, long double northing, lo
 }
 
 // ---------------------------------------------------------------------------------------
+// Geocentric coordinates
+
+namespace {
+
+// The fixed-point latitude iteration from 30 degrees; longitude with the two-argument
+// arctangent, so every quadrant comes out right; points on the axis are handled apart.
+void GeocentricIteration(long double a, long double e2, int passes, long double x, long double y, long double z,
+                         long double& latDeg, long double& lonDeg, long double& h) {
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        throw std::domain_error("Invalid floating point operation (geocentric coordinates)");
+    long double p = std::sqrt(x * x + y * y);
+    if (p == 0) {
+        if (z == 0) throw std::domain_error("Invalid floating point operation (geocentric origin)");
+        latDeg = z > 0 ? 90.0L : -90.0L;
+        lonDeg = 0;
+        h = std::fabs(z) - a * std::sqrt(1.0L - e2);
+        return;
+    }
+    long double phi = 0.5235987755982989L;
+    long double hh = 0;
+    for (int i = 0; i < passes; ++i) {
+        long double s = std::sin(phi);
+        long double n = a / std::sqrt(1.0L - e2 * s * s);
+        phi = std::atan((z / p) / (1.0L - e2 * n / (n + hh)));
+        hh = p / std::cos(phi) - n;
+    }
+    latDeg = phi * kRadToDeg;
+    lonDeg = std::atan2(y, x) * kRadToDeg;
+    h = hh;
+    CheckFinite(latDeg, "geocentric to geodetic");
+    CheckFinite(h, "geocentric to geodetic");
+}
+
+}  // namespace
+
+void CartesianToGeodetic(ProjectionState& p, double x, double y, double z) {
+    long double e2 = (2.0L - p.f) * p.f;
+    long double lat, lon, h;
+    GeocentricIteration(p.a, e2, 21, x, y, z, lat, lon, h);
+    p.latitude = lat;
+    p.longitude = lon;
+    p.heightL = h;
+    p.height = static_cast<double>(h);
+}
+
+void EcefToWgs84Geodetic(ProjectionState& p, double x, double y, double z) {
+    long double lat, lon, h;
+    GeocentricIteration(6378137.0L, 0.00669437999014L, 41, x, y, z, lat, lon, h);
+    p.latitude = lat;
+    p.longitude = lon;
+    p.heightL = h;
+}
+
+void GeodeticToCartesian(ProjectionState& p, double latitude, double longitude, double height) {
+    long double phi = latitude * kDegToRad, lam = longitude * kDegToRad;
+    long double e2 = (2.0L - p.f) * p.f;
+    long double s = std::sin(phi);
+    double n = static_cast<double>(p.a / std::sqrt(1.0L - e2 * s * s));
+    long double cp = std::cos(phi);
+    p.x = (n + height) * cp * std::cos(lam);
+    p.y = (n + height) * cp * std::sin(lam);
+    p.z = ((1.0L - p.f) * (1.0L - p.f) * n + height) * s;
+    p.x64 = static_cast<double>(p.x);
+    p.y64 = static_cast<double>(p.y);
+    p.z64 = static_cast<double>(p.z);
+}
+
+// ---------------------------------------------------------------------------------------
 // The project's zone
 
 void SetupProjection(Session& s) {
@@ -332,6 +400,107 @@ void SetupProjection(Session& s) {
     long double h = ReadNumber(s.rec.ellHeight);
     double n = GeoidUndulation(s, static_cast<double>(h), static_cast<double>(p.longitude), static_cast<double>(p.latitude));
     if (!(std::fabs(n) < 0.0005)) s.status().setPanelText(2, "N=h-H=" + Fixed(n, 3, 3) + "m");
+}
+
+// ---------------------------------------------------------------------------------------
+// PROJ definition texts
+
+const EllipsoidEntry& EllipsoidByName(const std::string& name) {
+    static const EllipsoidEntry table[] = {
+        {"GRS67", 6378160.0L, 298.24716743L},     {"AIRY", 6377563.396L, 299.3249646L},
+        {"AUST_SA", 6378160.0L, 298.25L},         {"BESSEL", 6377397.155L, 299.1528128L},
+        {"BESS_NAM", 6377483.865L, 299.1528128L}, {"CLRK66", 6378206.4L, 294.9786982L},
+        {"CLRK80", 6378249.145L, 293.465L},       {"EVRSTSS", 6377298.556L, 300.8017L},
+        {"FSCHR60", 6378166.0L, 298.3L},          {"FSCHR68", 6378150.0L, 298.3L},
+        {"GRS80", 6378137.0L, 298.257222101L},    {"HELMERT", 6378200.0L, 298.3L},
+        {"HOUGH", 6378270.0L, 297.0L},            {"INTL", 6378388.0L, 297.0L},
+        {"KRASS", 6378245.0L, 298.3L},            {"MOD_AIRY", 6377340.189L, 299.3249646L},
+        {"FSCHR60M", 6378155.0L, 298.3L},         {"WGS72", 6378135.0L, 298.26L},
+    };
+    static const EllipsoidEntry wgs84{"WGS84", 6378137.0L, 298.257223563L};
+    for (const EllipsoidEntry& e : table)
+        if (name == e.name) return e;
+    return wgs84;
+}
+
+std::string SetProjParam(const std::string& definition, const std::string& token) {
+    std::string work = definition;
+    for (size_t at = 0; (at = work.find("+units=m", at)) != std::string::npos;) work.replace(at, 8, "+to_meter=1");
+    for (char& ch : work)
+        if (ch == ',') ch = '\xF0';
+    std::string keyWork = token;
+    for (char& ch : keyWork)
+        if (ch == '=') ch = ' ';
+    std::string key = CutToken(keyWork);
+
+    std::string result;
+    if (work.find(token) != std::string::npos) {
+        return definition + " " + token;
+    }
+    std::string line = work;
+    std::string kept;
+    while (!line.empty()) {
+        std::string tok = CutToken(line);
+        if (line.empty() && tok == "0") break;  // nothing was left
+        if (tok.find(key) != std::string::npos) continue;
+        if (!kept.empty()) kept += ' ';
+        kept += tok;
+    }
+    result = kept.empty() ? work : kept;
+    result += " " + token;
+    for (size_t at = 0; (at = result.find("+to_meter=1", at)) != std::string::npos;) {
+        result.replace(at, 11, "+units=m");
+        at += 8;
+    }
+    for (char& ch : result)
+        if (ch == '\xF0') ch = ',';
+    if (!result.empty() && result[0] == ' ') result.erase(0, 1);
+    return result;
+}
+
+void ReadEllipsoidFromProj(ProjectionState& p) {
+    p.towgs84Scale = p.dx = p.dy = p.dz = p.rx = p.ry = p.rz = 0;
+    p.a = 6378137.0L;
+    p.f = 1.0L / 298.257223563L;
+    const std::string& def = p.projString;
+    if (def.find("+ellps=") == std::string::npos) {
+        if (def.find("+a=") != std::string::npos)
+            if (auto v = TokenValue(def, "+a=")) p.a = ReadNumber(*v);
+        if (def.find("+b=") != std::string::npos) {
+            if (auto v = TokenValue(def, "+b=")) {
+                long double b = ReadNumber(*v);
+                p.f = (p.a - b) / p.a;
+            }
+        }
+    } else if (auto v = TokenValue(def, "+ellps=")) {
+        std::string name = *v;
+        for (char& ch : name)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        const EllipsoidEntry& e = EllipsoidByName(name);
+        p.a = e.a;
+        p.f = 1.0L / e.inverseFlattening;
+    }
+    if (def.find("+towgs84=") != std::string::npos) {
+        std::string work = def;
+        for (char& ch : work)
+            if (ch == ',') ch = '_';
+        auto v = TokenValue(work, "+towgs84=");
+        if (!v) return;
+        std::string list = *v;
+        for (char& ch : list)
+            if (ch == '_') ch = ',';
+        // dx, dy, dz, rx, ry, rz, then the scale difference; a shorter list (the usual
+        // three shifts) leaves the missing values 0, as PROJ reads it.
+        double* fields[] = {&p.dx, &p.dy, &p.dz, &p.rx, &p.ry, &p.rz};
+        for (double* f : fields) {
+            std::string t = CutToken(list);
+            *f = static_cast<double>(ReadNumber(t));
+        }
+        size_t b = list.find_first_not_of(' ');
+        std::string rest = b == std::string::npos ? std::string() : list.substr(b);
+        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+        p.towgs84Scale = rest.empty() ? 0.0 : static_cast<double>(ReadNumber(rest));
+    }
 }
 
 }  // namespace tv

@@ -129,10 +129,26 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The definition as PROJ is given it: "+towgs84", "+nadgrids", "+geoidgrids", "+type" and
+// "+wktext" dropped, "+datum=" replaced by its ellipsoid (or dropped when one is given).
+std::string PureProjectionDefinition(const std::string& definition);
+
+// Results in p.easting, p.northing; 0 and 0 when PROJ fails or gives a non-finite result.
 void ProjForward(ProjEngine& engine, ProjectionState& p, const std::string& definition, long double latitude, long double longitude);
+// With p.projString: results in p.latitude, p.longitude; 0 and 0 on failure.
 void ProjInverse(ProjEngine& engine, ProjectionState& p, long double easting, long double northing);
 std::string SetProjParam(const std::string& definition, const std::string& token);
-// Raises ConversionError for unreadable numbers in the definition.
+// Sets a, f and the "+towgs84=" values from p.projString. Raises ConversionError for
+// unreadable numbers in the definition. PrepareEllipsoid is left to the caller.
 void ReadEllipsoidFromProj(ProjectionState& p);
+
+// The ellipsoid names ReadEllipsoidFromProj knows (upper case), with a and 1/f; any other
+// name is WGS84.
+struct EllipsoidEntry {
+    const char* name;
+    long double a;
+    long double inverseFlattening;
+};
+const EllipsoidEntry& EllipsoidByName(const std::string& upperName);
 
 }  // namespace tv

@@ -6,6 +6,9 @@
 // which they were added.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "main/core/records.h"
@@ -14,17 +17,30 @@ namespace tv {
 
 namespace {
 
-inline unsigned char Fold(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
+// ASCII letters folded to lower case; every other byte (CP1254 letters included) stays.
+constexpr std::array<unsigned char, 256> kFold = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c);
+    return t;
+}();
 
 }  // namespace
 
 int RecordList::compareText(std::string_view a, std::string_view b) {
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char ca = Fold(static_cast<unsigned char>(a[i]));
-        unsigned char cb = Fold(static_cast<unsigned char>(b[i]));
+    std::size_t i = 0;
+    // Record lines share long equal prefixes (date, time): skip equal bytes eight at a time.
+    while (i + 8 <= n) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+        i += 8;
+    }
+    for (; i < n; ++i) {
+        unsigned char ca = kFold[static_cast<unsigned char>(a[i])];
+        unsigned char cb = kFold[static_cast<unsigned char>(b[i])];
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -38,12 +54,55 @@ bool RecordList::less(std::string_view a, std::string_view b) {
     return a < b;  // std::string_view compares as unsigned char
 }
 
+namespace {
+
+// Sorts lines[from, end) by RecordList::less, equal lines keeping their order. The sort
+// runs on small keys (the first 24 folded bytes, packed so that integer order is byte
+// order, and the position), so it seldom touches the lines themselves.
+void SortTail(std::vector<std::string>& lines, std::size_t from) {
+    struct Key {
+        std::uint64_t k[3];
+        std::uint32_t index;
+    };
+    const std::size_t n = lines.size() - from;
+    std::vector<Key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string& s = lines[from + i];
+        Key& key = keys[i];
+        for (int w = 0; w < 3; ++w) {
+            std::uint64_t v = 0;
+            for (std::size_t j = static_cast<std::size_t>(w) * 8; j < static_cast<std::size_t>(w) * 8 + 8; ++j)
+                v = (v << 8) | (j < s.size() ? kFold[static_cast<unsigned char>(s[j])] : 0u);
+            key.k[w] = v;
+        }
+        key.index = static_cast<std::uint32_t>(i);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+        for (int w = 0; w < 3; ++w)
+            if (x.k[w] != y.k[w]) return x.k[w] < y.k[w];
+        const std::string& a = lines[from + x.index];
+        const std::string& b = lines[from + y.index];
+        const int c = RecordList::compareText(a, b);
+        if (c != 0) return c < 0;
+        if (a != b) return a < b;
+        return x.index < y.index;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(n);
+    for (const Key& key : keys) sorted.push_back(std::move(lines[from + key.index]));
+    std::move(sorted.begin(), sorted.end(), lines.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+}  // namespace
+
 void RecordList::settle() const {
     if (sortedPrefix_ >= lines_.size()) return;
-    auto cmp = [](const std::string& x, const std::string& y) { return less(x, y); };
-    auto mid = lines_.begin() + static_cast<std::ptrdiff_t>(sortedPrefix_);
-    std::stable_sort(mid, lines_.end(), cmp);
-    if (sortedPrefix_ > 0) std::inplace_merge(lines_.begin(), mid, lines_.end(), cmp);
+    if (lines_.size() - sortedPrefix_ > UINT32_MAX) throw std::length_error("record list too long");
+    SortTail(lines_, sortedPrefix_);
+    if (sortedPrefix_ > 0) {
+        auto cmp = [](const std::string& x, const std::string& y) { return less(x, y); };
+        std::inplace_merge(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(sortedPrefix_), lines_.end(), cmp);
+    }
     sortedPrefix_ = lines_.size();
 }
 

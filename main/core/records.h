@@ -90,6 +90,8 @@ struct ToolPointArrays {
     static constexpr int kSlots = 151;
     std::array<std::string, kSlots> names1, names2, names3;
     std::array<double, kSlots> x1{}, y1{}, z1{}, x2{}, y2{}, z2{}, x3{}, y3{}, z3{};
+    // Empties every name and zeroes every coordinate (the tools' Open and set-up).
+    void clear() { *this = ToolPointArrays{}; }
 };
 
 void GridKoord(Session& s);

@@ -18,6 +18,7 @@
 namespace tv {
 
 class FrameViewPort;  // settings.h
+struct GeoidStore;  // geoid.cpp: the nodes of "Geoid.dat", read once
 
 // What the engine asks of the main window's views. Every method has a harmless default,
 // so a session without windows (tests, tools) works as it is; ui/ overrides them.
@@ -119,6 +120,7 @@ public:
     // Projection: the project's zone (see geodesy.h) and the PROJ engine.
     ProjectionState proj;
     ProjEngine projEngine;
+    std::shared_ptr<GeoidStore> geoidStore;  // created on first use
 
     // Records.
     CurrentRecord rec;
@@ -136,6 +138,10 @@ public:
 
     // The readers by routine name; the dispatcher calls them.
     ReaderTable readers;
+    // The open dialog, the opening commands' and the dispatcher's state, the Koordinat tab's choices.
+    OpenDialogState od1;
+    DispatchState dispatch;
+    KoordinatTabState koord;
 
     AntennaConstants antenna;
     LiveSettings live;

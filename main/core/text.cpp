@@ -224,6 +224,83 @@ std::string PadLeftZeros(std::string_view text, int width) {
     return out;
 }
 
+double PlaneDistance(double x1, double y1, double x2, double y2) {
+    long double dx = static_cast<long double>(x1) - x2;
+    long double dy = static_cast<long double>(y1) - y2;
+    return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+}
+
+double RoundDecimals(double x, int n) {
+    double p = std::pow(10.0, n);
+    long double scaled = static_cast<long double>(x) * p + 0.5L;
+    return static_cast<double>(std::trunc(scaled) / p);
+}
+
+namespace {
+// A packed part of the sexagesimal text: empty (or only the point) counts as zero.
+long double PackedPart(const std::string& text) {
+    if (text.empty() || text == ".") return 0;
+    return StrToFloatL(text);
+}
+}  // namespace
+
+std::string DmsTextToDegrees(std::string_view text, bool landStarJob) {
+    std::string rest(text.size() > 2 ? text.substr(2) : std::string_view());
+    if (landStarJob) return rest;
+    std::string line = ReplaceAll(rest, ".", ",");
+    std::string degreesText = NextToken(line);
+    std::string minutesText = line.substr(0, 2);
+    std::string secondsText = line.size() > 2 ? line.substr(2, 2) : std::string();
+    secondsText += ".";
+    if (line.size() > 4) secondsText += line.substr(4);
+    long double degrees = StrToFloatL(degreesText);
+    long double minutes = PackedPart(minutesText);
+    long double seconds = PackedPart(secondsText);
+    long double value = Contains(degreesText, "-") ? degrees - (minutes + seconds / 60) / 60
+                                                   : degrees + (minutes + seconds / 60) / 60;
+    return Trim(FormatFixed(value, 15, 8));
+}
+
+std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts) {
+    if (!std::isfinite(angle)) throw MathError("Invalid floating point operation");
+    long double p = std::fabs(angle);
+    if (p > 360) {
+        // Subtracting 360 until the angle is at most 360 is exact, and so is fmod; 360 stays.
+        p = std::fmod(p, 360.0L);
+        if (p == 0) p = 360;
+    }
+    int degrees = static_cast<int>(std::trunc(p));
+    p = (p - std::trunc(p)) * 60;
+    int minutes = static_cast<int>(std::trunc(p));
+    p = (p - std::trunc(p)) * 60;
+    int seconds = static_cast<int>(std::trunc(p));
+    double q = RoundDecimals(static_cast<double>((p - std::trunc(p)) * 100000), 5);
+    if (q > 99900) {
+        q = 0;
+        if (++seconds == 60) {
+            seconds = 0;
+            if (++minutes == 60) {
+                minutes = 0;
+                ++degrees;
+            }
+        }
+    }
+    std::string out;
+    if (!(angle >= 0)) out.push_back('-');
+    out += FormatInt(degrees);
+    out += "\xB0";
+    out += FormatInt(minutes, 2, 2);
+    out += "'";
+    out += FormatInt(seconds, 2, 2);
+    if (withDecimals) {
+        out += ".";
+        out += FormatInt(static_cast<long long>(std::trunc(q)), 2, 5);
+    }
+    out += "\"";
+    if (parts) *parts = DmsParts{degrees, minutes, seconds};
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Parsing
 // ---------------------------------------------------------------------------

@@ -18,6 +18,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised where the class library would raise a floating-point fault (invalid
+// operation, division by zero, square root of a negative): the program checks and
+// takes this error path instead of carrying a NaN on.
+class MathError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // ---- Cutters: each shortens the line in place and returns the next piece. ----
 
 // Next blank-separated token; ",", ";" and '"' become blanks in the line first (the
@@ -39,6 +47,9 @@ double PlaneDistance(double x1, double y1, double x2, double y2);
 
 // Packed sexagesimal field text (two-character tag + DDD.MMSSss) to decimal degrees "%15.8f" trimmed.
 // While landStarJob is set the text after the tag is returned unchanged.
+// Minutes are the two characters after the point, whole seconds the next two, the rest
+// the seconds' fraction; a part that is missing counts as 0 ("LA40.30" is 40.5), a part
+// that is no number raises ConversionError.
 std::string DmsTextToDegrees(std::string_view text, bool landStarJob);
 
 // The three whole numbers AngleToDms produced, besides its text.
@@ -47,7 +58,10 @@ struct DmsParts {
     int minutes = 0;
     int seconds = 0;
 };
-// Degrees to  D°MM'SS[.fffff]"  in code page 1254 (° is byte 0xB0).
+// Degrees to  D°MM'SS[.fffff]"  in code page 1254 (° is byte 0xB0). Angles above 360
+// are reduced by whole turns (360 itself stays); the fraction of a second is truncated
+// to five digits, but one above 0.999 carries into the seconds. "-" when the angle is
+// not >= 0. A non-finite angle raises MathError.
 std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts = nullptr);
 
 // Int(x * 10^n + 0.5) / 10^n, Int truncating toward zero.

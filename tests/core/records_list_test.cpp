@@ -69,14 +69,17 @@ TEST(RecordList, LooksSortedBetweenBatchesOfAppends) {
 
 TEST(RecordList, RandomBatchesMatchAStableSortOfEverything) {
     std::mt19937 gen(7);
-    std::uniform_int_distribution<int> ch(0, 5);
-    const char* alphabet[] = {"a", "A", "b", "B", "_", "\xC7"};
+    std::uniform_int_distribution<int> ch(0, 6), pre(0, 3);
+    const std::string alphabet[] = {"a", "A", "b", "B", "_", "\xC7", std::string(1, '\0')};
+    // Prefixes around the lengths the sort treats specially, in both letter cases.
+    const std::string prefixes[] = {"", "2024-05-03,10:15:30,   ", "2024-05-03,10:15:30,        P1,3",
+                                    "2024-05-03,10:15:30,        p1,3"};
     RecordList l;
     std::vector<std::string> all;
     for (int batch = 0; batch < 20; ++batch) {
         int n = batch * 37 % 101;
         for (int i = 0; i < n; ++i) {
-            std::string s;
+            std::string s = prefixes[pre(gen)];
             for (int k = 0; k < 3; ++k) s += alphabet[ch(gen)];
             l.add(s);
             all.push_back(s);

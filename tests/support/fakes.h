@@ -65,7 +65,7 @@ public:
 
 class FixedClock : public ClockPort {
 public:
-    double value = 46000.5;  // 2025-12-10 12:00:00
+    double value = 46000.5;  // 2025-12-09 12:00:00
     double now() const override { return value; }
 };
 
