@@ -87,9 +87,9 @@ std::vector<std::string> NameFiltersOf(std::string_view filterText) {
 void MarkaKontrol(Session& s) {
     if (s.mirror.editionIndex < 0 || s.mirror.editionIndex >= kEditionCount) s.mirror.editionIndex = 0;
     const EditionEntry& e = EditionTableEntry(s.mirror.editionIndex);
-    s.mirror.openDialogFilter = EditionFilterText(e.filter);
+    s.od1.filter = EditionFilterText(e.filter);
     s.mirror.editionText = EditionText(s.mirror.editionIndex);
-    FrameView(s).applyEdition(s.mirror.openDialogFilter, e.picture);
+    FrameView(s).applyEdition(s.od1.filter, e.picture);
     s.status().setPanelText(3, s.mirror.editionText);
 }
 

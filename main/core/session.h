@@ -57,7 +57,6 @@ struct SettingsMirror {
     int hour = 1, minute = 0, second = 0;
     double readingDifference = 0;
     std::string editionText;       // the edition's text (status panel 3)
-    std::string openDialogFilter;  // the open dialog's filter of the edition ("desc|patterns|...")
 };
 
 // Job flags of the RW5 reader: set from the marker lines of a job's first pass, read by the
@@ -150,6 +149,8 @@ public:
 
     // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
     std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
+    // Windows that take the language when ApplyLanguage runs (language.h).
+    LanguageTargets languageTargets;
     // The windows the settings steps reach (menu, settings dialog, ...); none without windows.
     FrameViewPort* frameView = nullptr;
 

@@ -50,8 +50,6 @@ public:
     virtual void applyLanguage() {}
     virtual void setStartTabCaption(const std::string& caption) {}
     virtual void setAcceptDrops(bool accept) {}
-    // The Koordinat tab's zone list to "zon.txt" (the dispatcher reloads it after a read).
-    virtual void saveZoneList(const std::filesystem::path& file) {}
     // The datum picker: its catalogue text to "1.txt" and its tree loaded from there.
     virtual void prepareDatumTree(const std::filesystem::path& file) {}
     // The custom-datum dialog's values.
@@ -66,9 +64,11 @@ public:
 FrameViewPort& FrameView(Session& s);
 
 // The main window's first showing: loads the settings into the session and the windows,
-// writes part of them back, prepares the temp-folder files and opens the command line
-// (its arguments joined as one path) when it is not empty.
-void TntFormShow(Session& s, const std::vector<std::string>& commandLine = {});
+// writes part of them back and prepares the temp-folder files. The program block opens
+// the command line right after it (OpenCommandLine, dispatcher.h).
+void TntFormShow(Session& s);
+// The Koordinat tab's full zone list to "zon.txt" in the temp folder (CP1254, CR LF).
+void SaveZoneList(Session& s);
 
 void regoku(Session& s);
 void regyaz(Session& s);

@@ -32,7 +32,7 @@ TEST(EditionTable, IndexesOutsideActAsEditionZero) {
         t.s().mirror.editionIndex = index;
         MarkaKontrol(t.s());
         EXPECT_EQ(t.s().mirror.editionIndex, 0);
-        EXPECT_EQ(t.s().mirror.openDialogFilter, EditionFilterText('A'));
+        EXPECT_EQ(t.s().od1.filter, EditionFilterText('A'));
         EXPECT_EQ(t.status.panels[3], NoticeText());
         EXPECT_EQ(t.s().mirror.editionText, NoticeText());
     }

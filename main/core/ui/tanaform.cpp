@@ -1,5 +1,7 @@
 #include "main/core/ui/tanaform.h"
 
+#include "main/core/ui/main_frame.h"
+
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -47,9 +49,13 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     statusBar()->addWidget(panels_[3], 1);
 
     session_.setViews(this);
+    frame_ = std::make_unique<MainFrame>(*this, session_);
 }
 
-TAnaForm::~TAnaForm() { session_.setViews(nullptr); }
+TAnaForm::~TAnaForm() {
+    frame_.reset();
+    session_.setViews(nullptr);
+}
 
 void TAnaForm::setTabVisible(int tab, bool visible) {
     if (tab >= 0 && tab < TabCount) page_->setTabVisible(tab, visible);

@@ -12,6 +12,8 @@
 
 namespace tv::ui {
 
+class MainFrame;
+
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
 public:
@@ -26,6 +28,8 @@ public:
     QWidget* tabWidget(int tab) { return tabs_[static_cast<size_t>(tab)]; }
     QLabel* statusPanel(int i) { return panels_[static_cast<size_t>(i)]; }
     QProgressBar* progressBar() { return progress_; }
+    // The menu, settings dialog, first showing and language of the window (main_frame.h).
+    MainFrame* frame() { return frame_.get(); }
 
     // MainViewPort
     void setTabVisible(int tab, bool visible) override;
@@ -41,6 +45,7 @@ private:
     std::array<QString, TabCount> tabTitles_{};
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
+    std::unique_ptr<MainFrame> frame_;
 };
 
 }  // namespace tv::ui
