@@ -25,6 +25,13 @@ function(tarvoline_ui_library name dir)
   target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Gui Qt6::Core)
 endfunction()
 
+# Links the C++ library ahead of our static libraries: its symbols (std::string's members,
+# for instance, which objects also carry as weak copies) then never pull an archive member the
+# program does not use into its link.
+function(tarvoline_cxx_runtime_first target)
+  target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed,-lstdc++,--pop-state")
+endfunction()
+
 # Engine targets must not depend on Qt, directly or through another library.
 function(tarvoline_check_engine_targets)
   get_property(targets GLOBAL PROPERTY TARVOLINE_ENGINE_TARGETS)

@@ -135,6 +135,9 @@ public:
 
     std::string currentFileName;  // UTF-8 path of the file being read
 
+    // The program's command-line arguments (UTF-8), without the program's own name.
+    std::vector<std::string> commandLineArguments;
+
     // The readers by routine name; the dispatcher calls them.
     ReaderTable readers;
     // The open dialog, the opening commands' and the dispatcher's state, the Koordinat tab's choices.

@@ -567,7 +567,12 @@ void Rw5Read::baseRecord(std::size_t index) {
         r_.recordTime -= 10 * kSecond;
         setDateTimeFromRecordTime();
         inverseToRecord(easting, northing);
-        if (!lineHolds(index + 5, "GPS,PN")) r_.latitude.clear();
+        if (!lineHolds(index + 5, "GPS,PN")) {
+            // No point follows: the base gives no line, also not later, when its grid line
+            // has given the record a position again.
+            r_.latitude.clear();
+            r_.baseRecord = false;
+        }
     }
     Stryaz(s_);
 }

@@ -1,5 +1,10 @@
-// The engine builds and runs without any window.
+// The engine builds and runs without any window, and the build keeps Qt out of it.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
 
 #include "support/fakes.h"
 
@@ -11,6 +16,119 @@ TEST(EngineLayers, SessionRunsWithoutWindows) {
     t.s().views().setActiveTab(1);  // no window: a harmless default
     EXPECT_EQ(t.s().views().activeTab(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(t.s().tempFolder));
+}
+
+// ---- The configure-time check of cmake/Tarvoline.cmake, on small probe projects ----
+
+struct Configured {
+    int exitCode = -1;
+    std::string log;
+};
+
+// Configures a probe with one engine library tv_probe; `links` is CMake code run after it
+// (Qt6::Core there is a stand-in imported target, so no Qt is needed).
+Configured ConfigureProbe(const std::string& links) {
+    const auto dir = test::MakeScratchFolder("cmake-probe");
+    test::WriteFileBytes(dir / "engine" / "probe.cpp", "int probe() { return 1; }\n");
+    test::WriteFileBytes(dir / "CMakeLists.txt",
+                         "cmake_minimum_required(VERSION 3.25)\n"
+                         "project(probe LANGUAGES CXX)\n"
+                         "include(" TARVOLINE_SOURCE_DIR "/cmake/Tarvoline.cmake)\n"
+                         "add_library(Qt6::Core INTERFACE IMPORTED)\n"
+                         "add_library(plain_helper INTERFACE)\n"
+                         "add_library(qt_helper INTERFACE)\n"
+                         "target_link_libraries(qt_helper INTERFACE Qt6::Core)\n"
+                         "tarvoline_engine_library(tv_probe ${CMAKE_CURRENT_SOURCE_DIR}/engine)\n" +
+                             links + "\ntarvoline_check_engine_targets()\n");
+    const auto log = dir / "configure.log";
+    const std::string cmd = std::string("\"") + TARVOLINE_CMAKE_COMMAND + "\" -S \"" + dir.string() + "\" -B \"" +
+                            (dir / "build").string() + "\" -G \"" + TARVOLINE_CMAKE_GENERATOR + "\" > \"" +
+                            log.string() + "\" 2>&1";
+    Configured r;
+    const int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.log = test::ReadFileBytes(log);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return r;
+}
+
+TEST(EngineLayers, ConfigureRefusesEngineTargetsThatDependOnQt) {
+    struct Case {
+        const char* what;
+        const char* links;
+        const char* offender;  // nullptr: configures
+    } cases[] = {
+        {"no Qt", "target_link_libraries(tv_probe PUBLIC plain_helper)", nullptr},
+        {"Qt directly", "target_link_libraries(tv_probe PUBLIC Qt6::Core)", "Qt6::Core"},
+        {"Qt privately", "target_link_libraries(tv_probe PRIVATE Qt6::Core)", "Qt6::Core"},
+        {"Qt through another library", "target_link_libraries(tv_probe PUBLIC qt_helper)", "Qt6::Core"},
+    };
+    for (const auto& c : cases) {
+        const Configured r = ConfigureProbe(c.links);
+        if (!c.offender) {
+            EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.log;
+        } else {
+            EXPECT_NE(r.exitCode, 0) << c.what << "\n" << r.log;
+            EXPECT_NE(r.log.find(std::string("engine target tv_probe depends on ") + c.offender), std::string::npos)
+                << c.what << "\n" << r.log;
+        }
+    }
+}
+
+// ---- The real build's compile and link lines ----
+
+// The variable lines of each build statement of build.ninja whose first line contains `key`.
+std::vector<std::string> NinjaStatements(const std::string& key) {
+    std::ifstream in(std::filesystem::path(TARVOLINE_BINARY_DIR) / "build.ninja");
+    std::vector<std::string> out;
+    std::string line, current;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("build ", 0) == 0) {
+            if (inside) out.push_back(current);
+            inside = line.find(key) != std::string::npos;
+            current = line + "\n";
+        } else if (inside) {
+            if (line.empty()) {
+                out.push_back(current);
+                inside = false;
+            } else {
+                current += line + "\n";
+            }
+        }
+    }
+    if (inside) out.push_back(current);
+    return out;
+}
+
+bool MentionsQt(const std::string& text) {
+    return text.find("Qt6") != std::string::npos || text.find("libQt") != std::string::npos ||
+           text.find("/qt6") != std::string::npos;
+}
+
+TEST(EngineLayers, EngineObjectsAndProgramsOfTheBuildHaveNoQt) {
+    // Engine sources compile without Qt's include folders, so no Qt header can be used there.
+    int objects = 0;
+    for (const char* lib : {"tv_core.dir", "tv_readers.dir", "tv_tools.dir", "tv_world.dir", "tv_sorvane.dir"})
+        for (const auto& s : NinjaStatements(std::string("CMakeFiles/") + lib + "/")) {
+            if (s.find("CXX_COMPILER") == std::string::npos) continue;
+            ++objects;
+            EXPECT_FALSE(MentionsQt(s)) << s;
+        }
+    EXPECT_GT(objects, 0);
+    // Engine test programs link no Qt library.
+    int programs = 0;
+    for (const char* area : {"core", "readers", "tools", "helpers", "build", "world", "sorvane"})
+        for (const auto& s : NinjaStatements(std::string("CXX_EXECUTABLE_LINKER__test_") + area + "_")) {
+            ++programs;
+            EXPECT_FALSE(MentionsQt(s)) << s;
+        }
+    EXPECT_GT(programs, 0);
+    // The check sees Qt where it is: the program itself links it.
+    const auto program = NinjaStatements("CXX_EXECUTABLE_LINKER__tarvoline_");
+    ASSERT_EQ(program.size(), 1u);
+    EXPECT_TRUE(MentionsQt(program[0]));
 }
 
 }  // namespace

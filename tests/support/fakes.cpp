@@ -76,6 +76,11 @@ TestSession::TestSession(std::filesystem::path programFolder) {
         std::filesystem::create_directories(programFolder);
     }
     session = std::make_unique<Session>(ports(), programFolder);
+    // Tests run side by side: each session gets its own temp and per-user data folders.
+    session->tempFolder = folder / "temp" / "";
+    session->userDataFolder = folder / "userdata" / "";
+    std::filesystem::create_directories(session->tempFolder);
+    std::filesystem::create_directories(session->userDataFolder);
 }
 
 TestSession::~TestSession() {

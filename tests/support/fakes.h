@@ -86,7 +86,8 @@ public:
     bool openUrl(const std::string& url) override { urls.push_back(url); return true; }
 };
 
-// A session wired to fresh fakes. The program folder is a fresh temporary folder.
+// A session wired to fresh fakes. The program folder, the temp folder and the per-user data
+// folder are fresh folders inside the scratch folder.
 class TestSession {
 public:
     explicit TestSession(std::filesystem::path programFolder = {});

@@ -63,6 +63,7 @@ TEST_F(WindowLanguage, SwitchToEnglishAndBack) {
     EXPECT_EQ(Tab(form, TAnaForm::TabKoordinat), "Coordinate");
     EXPECT_EQ(Tab(form, TAnaForm::TabDrawing), "View");
     EXPECT_EQ(Tab(form, TAnaForm::TabRtk), "RTK");
+    EXPECT_EQ(form.Kaydet->text(), "Save");
     EXPECT_EQ(menu->action(MenuCommand::Open)->text(), "Open ...");
     EXPECT_EQ(menu->action(MenuCommand::Exit)->text(), "Exit");
     EXPECT_EQ(menu->action(MenuCommand::Exit)->toolTip(), "Exit this Application.");
@@ -78,6 +79,7 @@ TEST_F(WindowLanguage, SwitchToEnglishAndBack) {
     EXPECT_EQ(t.settings.values["Lang"], "0");
     EXPECT_EQ(Tab(form, TAnaForm::TabStart), "Dosya");
     EXPECT_EQ(Tab(form, TAnaForm::TabKoordinat), "Noktalar");
+    EXPECT_EQ(form.Kaydet->text(), "Kaydet");
     EXPECT_EQ(menu->action(MenuCommand::Exit)->text(), QString::fromUtf8("Çıkış"));
     EXPECT_EQ(d->windowTitle(), "Ayarlar");
     EXPECT_EQ(d->CB3->text(), QString::fromUtf8("Otomatik Seç"));

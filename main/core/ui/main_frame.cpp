@@ -36,16 +36,23 @@ MainFrame::MainFrame(TAnaForm& form, Session& session) : form_(form), session_(s
 
     form.progressBar()->setStyleSheet("QProgressBar::chunk { background-color: lime; }");
 
-    // One filter on the application sees the window's first showing, the presses on the tab
-    // strip and the picture, and every key before the window's controls (key preview).
-    qApp->installEventFilter(this);
+    form.installEventFilter(this);
+    form.page()->tabBar()->installEventFilter(this);
+    picture_->installEventFilter(this);
+    // The main window sees every key first: it takes the focus, and Delete on the RTK tab
+    // deletes rows. The key goes on to the controls.
+    form.addKeyPreview([this](QKeyEvent& key) {
+        form_.activateWindow();
+        if (key.key() == Qt::Key_Delete && form_.activeTab() == TAnaForm::TabRtk && hooks.rowDelete)
+            guarded(hooks.rowDelete);
+        return false;
+    });
 
     wireCommands();
     session_.frameView = this;
 }
 
 MainFrame::~MainFrame() {
-    if (qApp) qApp->removeEventFilter(this);
     if (session_.frameView == this) session_.frameView = nullptr;
     zaman_->onZoneChoice = nullptr;
 }
@@ -99,16 +106,6 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
         // X from the tab strip's left end.
         int x = form_.page()->tabBar()->mapTo(form_.page(), me->position().toPoint()).x();
         if (me->button() == Qt::LeftButton && x < 40) openMenu();
-    } else if (event->type() == QEvent::KeyPress) {
-        // The first receiver of a key is the focus widget, or the window without one; the
-        // deliveries to its parents that follow are not looked at again.
-        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : &form_;
-        if (watched == first && first->window() == &form_) {
-            form_.activateWindow();
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && form_.activeTab() == TAnaForm::TabRtk &&
-                hooks.rowDelete)
-                guarded(hooks.rowDelete);
-        }
     } else if (watched == picture_ && event->type() == QEvent::MouseButtonPress) {
         auto& about = commands_[static_cast<size_t>(MenuCommand::About)];
         if (about) guarded(about);
@@ -117,10 +114,7 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainFrame::applyGeometry(int top, int left, int height, int width) {
-    if (top > 0) form_.move(form_.x(), top);
-    if (left > 0) form_.move(left, form_.y());
-    if (height > 0) form_.resize(form_.width(), height);
-    if (width > 0) form_.resize(width, form_.height());
+    form_.setOuterGeometry({top, left, height, width});
 }
 
 void MainFrame::setDnsButtonVisible(bool visible) { menu_->action(MenuCommand::DnsToFou)->setVisible(visible); }
@@ -139,6 +133,7 @@ void MainFrame::applyLanguage() {
     const int tabs[5] = {TAnaForm::TabStart, TAnaForm::TabPoligon, TAnaForm::TabDetay, TAnaForm::TabKoordinat,
                          TAnaForm::TabDrawing};
     for (int i = 0; i < 5; ++i) form_.page()->setTabText(tabs[i], Q(LangText(session_, 42 + i)));
+    if (form_.Kaydet) form_.Kaydet->setText(Q(LangText(session_, 47)));
     menu_->applyLanguage(session_);
     zaman_->applyLanguage(session_);
     session_.languageTargets.applyAll();

@@ -1,21 +1,97 @@
 #include "main/core/ui/program.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QWebEngineProfile>
 #include <clocale>
+#include <exception>
+#include <unistd.h>
 
+#include "main/core/shared_helpers.h"
+#include "main/core/single_instance.h"
 #include "main/core/ui/qt_ports.h"
-#include "main/readers/reader_table.h"
 #include "main/core/ui/tanaform.h"
+#include "main/readers/reader_table.h"
 
 namespace tv::ui {
 
-int ProgramMain(int argc, char** argv) {
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName("Tarvoline");
+namespace {
 
+// No exception reaches Qt's event loop: one that a command let through is shown with its
+// text, as an unhandled error, and the program goes on.
+class TarvolineApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* e) override {
+        try {
+            return QApplication::notify(receiver, e);
+        } catch (const std::exception& ex) {
+            ShowError(QString::fromUtf8(ex.what()));
+        } catch (...) {
+            ShowError(QStringLiteral("Unknown error."));
+        }
+        return false;
+    }
+
+private:
+    static void ShowError(const QString& text) {
+        QMessageBox::critical(QApplication::activeWindow(), QString::fromUtf8(kProgramCaption), text);
+    }
+};
+
+// Browser engine, the part that must precede the application object. The engine runs its
+// helpers as processes of its own (multi-process, the engine's default); its sandbox cannot
+// run as root, so it is switched off then, and only then.
+void PrepareBrowserEngine() {
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// The browser's cache folder: "cache" in the private temp folder.
+void SetBrowserCacheFolder() {
+    const std::filesystem::path cache = TempPath() / "cache";
+    QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString(cache.string()));
+}
+
+// "." decimal and "," thousands separators whatever the user's locale: the C numeric locale
+// for the process, the C locale for Qt's number widgets.
+void ForceNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
+
+void CreateProgramWindows(TAnaForm& form) {
+    // After the main window, in this order (each window joins where it stands, owned by the
+    // main window): TFormRef, TFormEdit, TFormParam, TFormAbout, TFormZaman, TFormDegis,
+    // TForm_Polsec, TForm11, TForm16, TForm4, TForm3, TfmImpDlg, TDunyaf, TFormKoord,
+    // TDunyaf_p.
+    (void)form;
+}
+
+int ProgramMain(int argc, char** argv) {
+    // 4 comes first here: the title "Tarvoline" is the application's name, which is also the
+    // main window's window class and names the browser's profile folders, so it is set before
+    // anything reads it.
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProgramCaption));
+
+    // 1. Browser engine.
+    PrepareBrowserEngine();
+    TarvolineApplication app(argc, argv);
+    SetBrowserCacheFolder();
+
+    // 2. Numbers.
+    ForceNumericLocale();
+
+    // 3. One running copy per user; the lock lives until the process ends.
     QtDialogs dialogs;
+    SingleInstanceLock instance;
+    if (!StartSingleInstance(instance, dialogs, TempPath())) return 0;
+
+    // 5. The session, the main window, the other windows.
     QtStatus status;
     QtBusyCursor cursor;
     QtEventPump events;
@@ -25,15 +101,24 @@ int ProgramMain(int argc, char** argv) {
     QtProcesses processes;
     Ports ports{&dialogs, &status, &cursor, &events, &settings, &clock, &random, &processes};
 
-    std::filesystem::path programFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath().toStdString();
-    Session session(ports, programFolder);
+    Session session(ports, QCoreApplication::applicationDirPath().toStdString());
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) session.commandLineArguments.push_back(args[i].toStdString());
     RegisterReaders(session.readers);
-    TAnaForm form(session);
-    dialogs.setOwner(&form);
-    status.setWindow(&form);
-    form.show();
-    int rc = app.exec();
-    status.setWindow(nullptr);
+
+    int rc = 0;
+    {
+        TAnaForm form(session);
+        dialogs.setOwner(&form);
+        status.setWindow(&form);
+        CreateProgramWindows(form);
+        form.show();
+
+        // 6. The message loop, until the main window closes.
+        rc = app.exec();
+        status.setWindow(nullptr);
+        dialogs.setOwner(nullptr);
+    }
     return rc;
 }
 

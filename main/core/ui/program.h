@@ -1,5 +1,14 @@
 #pragma once
+// The program block: sets up the browser engine, the numeric locale and the single-instance
+// lock, creates the session and the windows, and runs the message loop.
+
 namespace tv::ui {
-// The program block: sets up the application, the session and the main window, runs the loop.
+
+class TAnaForm;
+
 int ProgramMain(int argc, char** argv);
+
+// Creates the windows that follow the main window, in their fixed order, owned by it.
+void CreateProgramWindows(TAnaForm& form);
+
 }  // namespace tv::ui

@@ -3,12 +3,19 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "main/core/main_window.h"
 #include "main/core/session.h"
+
+class QKeyEvent;
 
 namespace tv::ui {
 
@@ -31,6 +38,29 @@ public:
     // The menu, settings dialog, first showing and language of the window (main_frame.h).
     MainFrame* frame() { return frame_.get(); }
 
+    // The drawing tab's client area: the drawing window goes into its layout and fills it.
+    QWidget* drawingArea() { return tabs_[TabDrawing]; }
+
+    // The save button and the "Proc." button, at the right end of the tab strip; hidden until
+    // a view or a queued edit shows them.
+    QPushButton* Kaydet = nullptr;
+    QPushButton* PrcBtn = nullptr;
+
+    // Creation step: job flags, antenna constants, the drawing engine's start files.
+    void TntFormCreate();
+    // Geometry to the settings on every resize of the window or of a watched control.
+    void FormResize();
+    // A resize of `w` (a grid) runs FormResize as well.
+    void watchResize(QWidget* w);
+    // Outer position and size (frame included), as kept in the settings.
+    WindowGeometry outerGeometry() const;
+    // Applies the values greater than 0 (outer position and size).
+    void setOuterGeometry(const WindowGeometry& g);
+    // Key preview: the handlers see every key pressed in this window before its controls do;
+    // a handler returns true when it used the key.
+    using KeyPreview = std::function<bool(QKeyEvent&)>;
+    void addKeyPreview(KeyPreview handler) { keyPreview_.push_back(std::move(handler)); }
+
     // MainViewPort
     void setTabVisible(int tab, bool visible) override;
     void setActiveTab(int tab) override;
@@ -38,7 +68,21 @@ public:
     void setTabControlEnabled(bool enabled) override;
     void setCaption(const std::string& caption) override;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    void FormDestroy();
+    // The drawing tab's client size; empty while the window is minimised.
+    QSize drawingClientSize() const;
+    void placeButtons();
+
+    bool created_ = false;  // resizes before the creation step has run are ignored
+    std::vector<KeyPreview> keyPreview_;
+    std::vector<QPointer<QWidget>> resizeWatched_;
+    const QEvent* lastKey_ = nullptr;     // compared only, never used
+    const QWidget* lastKeyNext_ = nullptr;
     Session& session_;
     QTabWidget* page_ = nullptr;
     std::array<QWidget*, TabCount> tabs_{};

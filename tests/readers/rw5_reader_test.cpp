@@ -1,0 +1,573 @@
+// RW5 job reader: fixture jobs (CP1254 bytes, CR LF) read through the real record composer,
+// with the fixed clock of the test session; grid coordinates are checked against PROJ.
+
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/core/datetime.h"
+#include "main/core/language.h"
+#include "main/core/records.h"
+#include "main/core/session.h"
+#include "main/core/text.h"
+#include "main/readers/rw5_reader.h"
+#include "support/fakes.h"
+
+namespace tv {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Reference Transverse Mercator of the 3-degree zone at 33 E (k0 = 1, false easting 500 km).
+class Tm33 {
+public:
+    Tm33() {
+        ctx_ = proj_context_create();
+        pj_ = proj_create(ctx_, "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +x_0=500000 +y_0=0 +ellps=WGS84 +units=m +no_defs");
+    }
+    ~Tm33() {
+        proj_destroy(pj_);
+        proj_context_destroy(ctx_);
+    }
+    // "easting,northing" with three decimals.
+    std::string grid(double lat, double lon) const {
+        PJ_COORD c = proj_trans(pj_, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
+        return Fixed3(c.xy.x) + "," + Fixed3(c.xy.y);
+    }
+    void geographic(double easting, double northing, double& lat, double& lon) const {
+        PJ_COORD c = proj_trans(pj_, PJ_INV, proj_coord(easting, northing, 0, 0));
+        lon = proj_todeg(c.lp.lam);
+        lat = proj_todeg(c.lp.phi);
+    }
+
+private:
+    static std::string Fixed3(double v) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
+        return std::string(buf, r.ptr);
+    }
+    PJ_CONTEXT* ctx_ = nullptr;
+    PJ* pj_ = nullptr;
+};
+
+// Positions of the fixtures: packed field text and the decimal degrees it stands for.
+constexpr const char* kBaseLatField = "LA40.303012";  // 40.50836667
+constexpr const char* kBaseLonField = "LN33.101010";  // 33.16947222
+constexpr double kBaseLat = 40.50836667, kBaseLon = 33.16947222;
+constexpr double kP1Lat = 40.50861111, kP1Lon = 33.16972222;  // LA40.303100 LN33.101100
+constexpr double kP2Lat = 40.50888889, kP2Lon = 33.17000000;  // LA40.303200 LN33.101200
+
+// Splits a record line at its commas.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        auto p = line.find(',', start);
+        out.push_back(line.substr(start, p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return out;
+}
+
+class Rw5Test : public ::testing::Test {
+protected:
+    test::TestSession ts;
+    Session& s = ts.s();
+    Tm33 tm;
+
+    std::filesystem::path write(const Lines& lines, const std::string& name = "job.rw5") {
+        auto path = ts.folder / name;
+        test::WriteFileBytes(path, test::CrLfLines(lines));
+        return path;
+    }
+    std::vector<std::string> read(const Lines& lines, const std::string& name = "job.rw5") {
+        s.currentFileName = write(lines, name).string();
+        rw5dosya(s);
+        return s.listBox1.lines();
+    }
+    // Registers stand-ins for the RW5 sub-readers that note which one was called.
+    std::vector<std::string> called;
+    std::size_t linesHandedOver = 0;
+    void registerSubReaders() {
+        for (const char* name : {"T300dosya", "T310dosya", "T320dosya", "satdosya"}) {
+            s.readers.byName[name] = [this, n = std::string(name)](Session& ss) {
+                called.push_back(n);
+                linesHandedOver = ss.listBox0.size();
+            };
+        }
+    }
+};
+
+// Compares record lines field by field: exactly, except the grid easting and northing
+// (fields 3 and 4), which are held against the reference projection to 1.5 mm.
+void ExpectLines(const Lines& got, const Lines& want) {
+    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        auto g = Fields(got[k]), w = Fields(want[k]);
+        ASSERT_EQ(g.size(), w.size()) << got[k];
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            if (i == 3 || i == 4) {
+                EXPECT_EQ(g[i].find('.'), g[i].size() - 4) << "three decimals: " << got[k];
+                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 0.0015) << "field " << i << " of " << got[k];
+            } else {
+                EXPECT_EQ(g[i], w[i]) << "field " << i << " of " << got[k];
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Jobs read by the own reading.
+
+TEST_F(Rw5Test, PlainGnssJobGivesItsBaseAndPoints) {
+    auto records = read({
+        "JB,NMPLAIN,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        std::string("BP,PNBAZ\xC7,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--A\xD0" "A\xC7",
+        "--HRMS:0.012 VRMS:0.020 STATUS:F\xDDX SATS:7 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+        // A name holding "G0," and a code "okuma": still a point record, not a comment.
+        "GPS,PNG0,LA40.303200,LN33.101200,EL101.000,--okuma",
+        "--HRMS:0.150 VRMS:0.200 STATUS:FIXED SATS:9 PDOP:0",
+        "--12 okuma",
+        "--DT06-24-2019",
+        "--TM10:06:00",
+    });
+    Lines expected = {
+        // The base is placed 10 s after the job start; the composer adds its own 2 s.
+        "2019-06-24,10:04:44,      BAZ\xC7," + tm.grid(kBaseLat, kBaseLon) +
+            ",  98.500,1.500,RTK_REF,40.50836667,33.16947222",
+        // Rod height 2.000 - L1 0.1018 = 1.90; height 100 - 1.90 - 0.1018 = 97.9982.
+        "2019-06-24,10:05:00,         1," + tm.grid(kP1Lat, kP1Lon) +
+            ",  97.998,  1, 1,07,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAS,1.900,40.50861111,33.16972222,A\xD0" "A\xC7",
+        "2019-06-24,10:06:00,        G0," + tm.grid(kP2Lat, kP2Lon) +
+            ",  98.998, 12, 1,09,0.150,0.200,30.00,RTCM,RTK,FLOAT,MEAN,1.900,40.50888889,33.17000000,okuma",
+    };
+    ExpectLines(records, expected);
+    EXPECT_EQ(s.rec.height, "98.9982");
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
+TEST_F(Rw5Test, GpsTimeLinesGiveTimesAndEpochsInMillisecondsOrWholeSeconds) {
+    auto records = read({
+        "JB,NMGT,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500",
+        "GPS,PN10,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--GT,PN10,SW2059,ST123456789,EW2059,ET123466789",  // milliseconds, 10 s apart
+        "GPS,PN11,LA40.303200,LN33.101200,EL101.000,--",
+        "--HRMS:0.015 VRMS:0.025 STATUS:FIXED SATS:11 PDOP:1.6",
+        "--GT,PN11,SW2059,ST123500,EW2059,ET123505",  // whole seconds, 5 s apart
+    });
+    // Week 2059 folds to 11 weeks after 2019-04-07: 2019-06-23; 123456 s later is 06-24 10:17:36.
+    // The job starts 15 s before the first point's start; the base 10 s after that (+2 s).
+    Lines expected = {
+        "2019-06-24,10:17:33,        B1," + tm.grid(kBaseLat, kBaseLon) +
+            ",  98.500,1.500,RTK_REF,40.50836667,33.16947222",
+        "2019-06-24,10:17:36,        10," + tm.grid(kP1Lat, kP1Lon) +
+            ",  97.998, 10, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAN,1.900,40.50861111,33.16972222,",
+        // The last point is written after the last line.
+        "2019-06-24,10:18:20,        11," + tm.grid(kP2Lat, kP2Lon) +
+            ",  98.998,  5, 1,11,0.015,0.025,1.60,RTCM,RTK,FIXED,MEAN,1.900,40.50888889,33.17000000,",
+    };
+    ExpectLines(records, expected);
+    EXPECT_TRUE(s.flags.rw5.dateFromGpsTime);
+}
+
+TEST_F(Rw5Test, TopSurvJobPlacesPointsByRandomSteps) {
+    ts.random.gen.seed(42);
+    auto records = read({
+        "JB,NMTOP,DT06-24-2019,TM10:04:32",
+        "--TopSURV 8.2.1",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "GPS,PN2,LA40.303200,LN33.101200,EL101.000,--",
+        "--HRMS:0.015 VRMS:0.025 STATUS:FIXED SATS:11 PDOP:1.6",
+    });
+    test::SeededRandom same(42);
+    DateTime t1 = EncodeDateTime(2019, 6, 24, 10, 4, 32) + TopSurvTimeStepSeconds(same) / 86400.0;
+    DateTime t2 = t1 + TopSurvTimeStepSeconds(same) / 86400.0;
+    Lines expected = {
+        FormatDate(t1) + "," + FormatTime(t1) + ",         1," + tm.grid(kP1Lat, kP1Lon) +
+            ", 100.000,  1, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAS,1.900,40.50861111,33.16972222,",
+        FormatDate(t2) + "," + FormatTime(t2) + ",         2," + tm.grid(kP2Lat, kP2Lon) +
+            ", 101.000,  1, 1,11,0.015,0.025,1.60,RTCM,RTK,FIXED,MEAS,1.900,40.50888889,33.17000000,",
+    };
+    ExpectLines(records, expected);
+    EXPECT_EQ(s.antenna.l1, "0.0");
+}
+
+TEST(Rw5TimeStep, NormalAroundThirtySecondsAndNeverBackwards) {
+    test::SeededRandom random(7);
+    const int n = 20000;
+    double sum = 0, sum2 = 0, lowest = 1e9;
+    for (int i = 0; i < n; ++i) {
+        double v = TopSurvTimeStepSeconds(random);
+        sum += v;
+        sum2 += v * v;
+        lowest = std::min(lowest, v);
+    }
+    double mean = sum / n;
+    double sd = std::sqrt(sum2 / n - mean * mean);
+    EXPECT_NEAR(mean, 30.0, 0.3);
+    EXPECT_NEAR(sd, 10.0, 0.3);
+    EXPECT_GE(lowest, 1.0);
+}
+
+TEST_F(Rw5Test, SurProBaseTakesItsPositionFromItsGridLine) {
+    auto records = read({
+        "JB,NMSP,DT06-24-2019,TM10:04:32",
+        "--SurPro 7.0",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500",
+        "--GS,PNB1,N 4484000.123,E 514321.456,EL98.500",
+        "--Base set up",
+        "--Rover set up",
+        "--Survey",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--GS,PN1,N 4484010.000,E 514330.000,EL98.000",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    double baseLat = 0, baseLon = 0, lat = 0, lon = 0;
+    tm.geographic(514321.456, 4484000.123, baseLat, baseLon);
+    tm.geographic(514330.000, 4484010.000, lat, lon);
+    // The base keeps its height and its own time (the 10 s shift is taken back; +2 s).
+    // Rod height 2.000 - 0.1018 = 1.90, less 0.04 for these jobs; the point's height and
+    // position come from its grid line.
+    Lines expected = {
+        "2019-06-24,10:04:34,        B1,514321.456,4484000.123, 100.000,1.500,RTK_REF,lat,lon",
+        "2019-06-24,10:05:00,         1,514330.000,4484010.000,  98.000,  1, 1,12,0.012,0.020,1.50,RTCM,RTK,"
+        "FIXED,MEAS,1.860,lat,lon,",
+    };
+    auto g0 = Fields(records.at(0)), g1 = Fields(records.at(1));
+    EXPECT_NEAR(StrToFloat(g0.at(8)), baseLat, 1e-8);
+    EXPECT_NEAR(StrToFloat(g0.at(9)), baseLon, 1e-8);
+    EXPECT_NEAR(StrToFloat(g1.at(17)), lat, 1e-8);
+    EXPECT_NEAR(StrToFloat(g1.at(18)), lon, 1e-8);
+    // The rest of the lines exactly (the geographic fields as found).
+    expected[0] = ReplaceAll(expected[0], "lat,lon", g0[8] + "," + g0[9]);
+    expected[1] = ReplaceAll(expected[1], "lat,lon", g1[17] + "," + g1[18]);
+    ExpectLines(records, expected);
+    EXPECT_TRUE(s.rec.keepBaseHeight);
+}
+
+TEST_F(Rw5Test, SurProBaseWithoutPointFiveLinesOnGivesNoLine) {
+    // The fifth line after the base lies past the end of the job: it does not hold a point.
+    auto records = read({
+        "JB,NMSP,DT06-24-2019,TM10:04:32",
+        "--SurPro 7.0",
+        std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500",
+        "--GS,PNB1,N 4484000.123,E 514321.456,EL98.500",
+    });
+    EXPECT_TRUE(records.empty());
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
+TEST_F(Rw5Test, SurPadJobSkipsTwoQualityTokensAndTakesOffTheSlantOffset) {
+    auto records = read({
+        "JB,NMPAD,DT06-24-2019,TM10:04:32",
+        "--SurPad Ver 4.2",
+        "--RTK Method: RTK",
+        "--Antenna Type: [X],RA0.0800m,SHMP0.0500m,L10.0600m",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 AGE:1 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    // 100 - SHMP 0.05 - 1.94 - L1 0.06 = 97.95.
+    Lines expected = {
+        "2019-06-24,10:05:00,         1," + tm.grid(kP1Lat, kP1Lon) +
+            ",  97.950,  1, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAS,1.940,40.50861111,33.16972222,",
+    };
+    ExpectLines(records, expected);
+    EXPECT_EQ(s.antenna.radius, "0.0800");
+    EXPECT_EQ(s.antenna.shmp, "0.0500");
+    EXPECT_EQ(s.antenna.l1, "0.0600");
+}
+
+TEST_F(Rw5Test, GeoSurvJobUsesLocalTimesAndKeepsTheEllipsoidalHeight) {
+    auto records = read({
+        "JB,NMGEO,DT06-24-2019,TM10:04:32",
+        "--GeoSurv Version 2.0",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--GT,PN1,SW2059,ST123456789,EW2059,ET123466789",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    // Rod height 2.000 - 0.1018 - 0.05 = 1.85; epochs from the GPS time line, time from "--TM".
+    Lines expected = {
+        "2019-06-24,10:05:00,         1," + tm.grid(kP1Lat, kP1Lon) +
+            ", 100.000, 10, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAN,1.850,40.50861111,33.16972222,",
+    };
+    ExpectLines(records, expected);
+}
+
+TEST_F(Rw5Test, NamelessBaseWithoutJobLineIsReferenceAtTheCurrentTime) {
+    auto records = read({std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500"});
+    // The base is placed 10 s after now, and the composer adds 2 s.
+    DateTime t = ts.clock.value + 12 / 86400.0;
+    Lines expected = {
+        FormatDate(t) + "," + FormatTime(t) + ",       REF," + tm.grid(kBaseLat, kBaseLon) +
+            ",  98.500,1.500,RTK_REF,40.50836667,33.16947222",
+    };
+    ExpectLines(records, expected);
+}
+
+TEST_F(Rw5Test, NamelessBaseAfterTheFirstPassEndedIsNoBase) {
+    auto records = read({"--TopSURV 8.2.1", std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000"});
+    EXPECT_TRUE(records.empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Failures.
+
+TEST_F(Rw5Test, JobBreakingOnItsFifthLineKeepsWhatCameBeforeAndShowsOneMessage) {
+    auto records = read({
+        std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--GT,PN1,SW2059,ST123456789,EW2059,ET123466789",
+        "GPS,PN2,LA40.303200,LN33.101200,ELx100.000,--",  // height is no number
+        "--HRMS:0.015 VRMS:0.025 STATUS:FIXED SATS:11 PDOP:1.6",
+        "--GT,PN2,SW2059,ST123460000,EW2059,ET123470000",
+    });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(IsBaseLine(records[0]));
+    EXPECT_EQ(Fields(records[1])[2], "         1");
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown[0].plain);
+    EXPECT_FALSE(ts.dialogs.shown[0].text.empty());
+}
+
+TEST_F(Rw5Test, BadJobLineRaisesFromTheFirstPass) {
+    EXPECT_ANY_THROW(read({"JB,NMX,DTxx-24-2019,TM10:04:32", "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--"}));
+    EXPECT_TRUE(s.listBox1.empty());
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
+TEST_F(Rw5Test, MissingFileRaises) {
+    s.currentFileName = (ts.folder / "none.rw5").string();
+    EXPECT_ANY_THROW(rw5dosya(s));
+}
+
+// ---------------------------------------------------------------------------------------
+// Antenna constants.
+
+struct AntennaCase {
+    const char* line;
+    const char* radius;
+    const char* shmp;
+    const char* l1;
+};
+
+TEST_F(Rw5Test, AntennaLinesSetTheConstants) {
+    const AntennaCase cases[] = {
+        {"--Antenna Type: [],RA0.0000m,SHMP0.0000m,L10.0000m", "0.0000", "0.0000", "0.0000"},
+        {"--Antenna Type: [X],RA0.0800m,SHMP0.0500m,L10.0600m", "0.0800", "0.0500", "0.0600"},
+        {"--Antenna:,a,b,SHMP = 0.050,L1   = 0.060,Radius=0.080", "0.080", "0.050", "0.060"},
+        {"--Antenna Type: [ZMax GPS UHF]", "0.090", "0.000", "0.362"},
+        {"--Antenna Type: PM500", "0.087", "0.0357", "0.1010"},
+        {"--Antenna Type: Epoch 50", "0.087", "0.024", "0.107"},
+    };
+    for (const auto& c : cases) {
+        s.antenna = AntennaConstants{};
+        read({c.line});
+        EXPECT_EQ(s.antenna.radius, c.radius) << c.line;
+        EXPECT_EQ(s.antenna.shmp, c.shmp) << c.line;
+        EXPECT_EQ(s.antenna.l1, c.l1) << c.line;
+    }
+}
+
+TEST_F(Rw5Test, BareAntennaLineKeepsTheConstantsForTheNextPoint) {
+    auto records = read({
+        "JB,NMANT,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "--Antenna Type: [X],RA0.0800m,SHMP0.0500m,L10.0600m",
+        "--Antenna Type:",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Fields(records[0])[5], "  98.000");  // 100 - 1.94 - 0.06
+    EXPECT_EQ(s.antenna.radius, "0.0800");
+    EXPECT_EQ(s.antenna.shmp, "0.0500");
+    EXPECT_EQ(s.antenna.l1, "0.0600");
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
+TEST_F(Rw5Test, Ant111MarkerSetsOnlyTheConstants) {
+    registerSubReaders();
+    read({"JB,NMX,DT06-24-2019,TM10:04:32", "--Antenna Type: [AT111]"});
+    EXPECT_TRUE(called.empty());
+    EXPECT_EQ(s.antenna.l1, "0.0207");
+    EXPECT_EQ(s.antenna.shmp, "0.0520");
+    EXPECT_EQ(s.antenna.radius, "0.0658");
+}
+
+// ---------------------------------------------------------------------------------------
+// Hand-over to the sub-readers.
+
+struct HandOverCase {
+    const char* marker;
+    const char* reader;
+    const char* l1;  // antenna constants after the first pass
+    const char* shmp;
+    const char* radius;
+    std::function<bool(const Session&)> flag;
+};
+
+TEST_F(Rw5Test, EachMarkerHandsTheJobToItsSubReader) {
+    const HandOverCase cases[] = {
+        {"--Hi-Survey Version 2.0", "T320dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.rw5.hiSurveyJob; }},
+        {"--M-Survey Version 1.0", "T310dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.rw5.mSurveyJob; }},
+        {"--RTK GO 3.1", "T320dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.rw5.rtkGoJob; }},
+        {"--SurvStar 5", "T320dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.rw5.rtkGoJob; }},
+        {"[FJD Trion]", "T320dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.rw5.fjdJob; }},
+        {"--Nuwa Version 2", "T320dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.nuwaJob; }},
+        {"--Satlab Geosolutions, SLC", "satdosya", "0.08474", "0.000", "0.13",
+         [](const Session& x) { return x.flags.rw5.satlabJob; }},
+        {"--S-survey Version 3", "T310dosya", "0.0655", "0.000", "0.124", [](const Session& x) { return x.rec.keepTime2; }},
+        {"--LandStar Version 8.0", "T300dosya", "0.1018", "0", "0", [](const Session& x) { return x.flags.landStarJob; }},
+        {"--Equipment:T300,SN1", "T300dosya", "0.0000", "0.071", "0.079", [](const Session& x) { return x.rec.keepTime1; }},
+        {"--Equipment:N3,SN1", "T300dosya", "0.0000", "0.071", "0.079", [](const Session& x) { return x.rec.keepTime1; }},
+        {"--Equipment:F8,SN1", "T300dosya", "0.080", "0.0000", "0.124", [](const Session& x) { return x.rec.keepTime1; }},
+        {"--Equipment: F8,SN1", "T300dosya", "0.0800", "0.0000", "0.124", [](const Session& x) { return x.rec.keepTime1; }},
+        {"--App:Survey Master,Version:8.1", "T300dosya", "0.0000", "0.071", "0.079",
+         [](const Session& x) { return x.rec.keepTime1; }},
+        {"--Stonex Cube 4.0", "T300dosya", "0.0924", "0.0572", "0.0756",
+         [](const Session& x) { return x.rec.keepTime1 && x.flags.rw5.stonexJob; }},
+        {"--Antenna Type: [AT202],RA0.0000m", "T300dosya", "0.07265", "0.0571", "0.69",
+         [](const Session& x) { return x.rec.keepTime1 && x.flags.decimalCommaJob; }},
+        {"--Antenna Type: [AT100],RA0.0000m", "T300dosya", "0.07265", "0.0571", "0.69",
+         [](const Session& x) { return x.rec.keepTime1 && x.flags.decimalCommaJob; }},
+    };
+    registerSubReaders();
+    for (const auto& c : cases) {
+        called.clear();
+        s.antenna = AntennaConstants{};
+        auto records = read({"JB,NMX,DT06-24-2019,TM10:04:32", c.marker});
+        ASSERT_EQ(called.size(), 1u) << c.marker;
+        EXPECT_EQ(called[0], c.reader) << c.marker;
+        EXPECT_EQ(linesHandedOver, 2u) << c.marker;
+        EXPECT_TRUE(c.flag(s)) << c.marker;
+        EXPECT_EQ(s.antenna.l1, c.l1) << c.marker;
+        EXPECT_EQ(s.antenna.shmp, c.shmp) << c.marker;
+        EXPECT_EQ(s.antenna.radius, c.radius) << c.marker;
+        EXPECT_TRUE(records.empty()) << c.marker;
+    }
+}
+
+TEST_F(Rw5Test, HandOverOrderDecidesBetweenMarkers) {
+    struct Case {
+        Lines lines;
+        const char* reader;
+    };
+    const Case cases[] = {
+        // The first ending marker ends the pass: later markers are not seen.
+        {{"[FJD Trion]", "--LandStar Version 8.0"}, "T320dosya"},
+        // A marker before the first ending marker counts, and M-Survey is tested first.
+        {{"--M-Survey Version 1.0", "[FJD Trion]", "--Hi-Survey Version 2.0"}, "T310dosya"},
+        {{"--LandStar Version 8.0", "--Equipment:T300"}, "T300dosya"},
+        {{"--Hi-Survey Version 2.0", "Satlab Geosolutions, SLC"}, "T320dosya"},
+        {{"--Equipment:T300", "--S-survey Version 3"}, "T310dosya"},
+    };
+    registerSubReaders();
+    for (const auto& c : cases) {
+        called.clear();
+        read(c.lines);
+        ASSERT_EQ(called.size(), 1u) << c.lines[0];
+        EXPECT_EQ(called[0], c.reader) << c.lines[0];
+    }
+}
+
+TEST_F(Rw5Test, FlagsOfOneJobDoNotCarryToTheNext) {
+    registerSubReaders();
+    read({"--M-Survey Version 1.0"}, "a.rw5");
+    ASSERT_EQ(called, Lines{"T310dosya"});
+    auto records = read({
+        "JB,NMX,DT06-24-2019,TM10:04:32",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,EL100.000,--",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    }, "b.rw5");
+    EXPECT_EQ(called, Lines{"T310dosya"});
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_FALSE(s.flags.rw5.mSurveyJob);
+}
+
+TEST_F(Rw5Test, JobOfAMissingSubReaderIsRefused) {
+    auto records = read({"JB,NMX,DT06-24-2019,TM10:04:32", "--Hi-Survey Version 2.0"});
+    EXPECT_TRUE(records.empty());
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    const auto& m = ts.dialogs.shown[0];
+    EXPECT_EQ(m.text, s.currentFileName + "\r" + LangText(s, 61));
+    EXPECT_EQ(m.caption, LangText(s, 55));
+    EXPECT_EQ(m.flags & mb::IconMask, mb::IconWarning);
+}
+
+TEST(Rw5Lines, SplitAtEveryKindOfLineBreak) {
+    auto folder = test::MakeScratchFolder("rw5lines");
+    auto p = folder / "l.rw5";
+    test::WriteFileBytes(p, "a\r\nb\nc\rd\r\n\r\ne");
+    EXPECT_EQ(LoadTextLines(p), (Lines{"a", "b", "c", "d", "", "e"}));
+    test::WriteFileBytes(p, "");
+    EXPECT_TRUE(LoadTextLines(p).empty());
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The demo job that scripts/make-demo-job.sh writes reads cleanly: its base and eight points.
+TEST_F(Rw5Test, DemoJobOfTheScriptReads) {
+    auto file = ts.folder / "demo.rw5";
+    std::string command = std::string("bash '") + TARVOLINE_SOURCE_DIR + "/scripts/make-demo-job.sh' '" + file.string() +
+                          "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    s.currentFileName = file.string();
+    rw5dosya(s);
+    const auto& records = s.listBox1.lines();
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+    EXPECT_TRUE(IsBaseLine(records[0]));
+    EXPECT_EQ(Fields(records[0])[2], "      BAZ1");
+    auto third = Fields(records[3]);
+    EXPECT_EQ(third[2], "         3");
+    EXPECT_EQ(third[6], " 10");
+    EXPECT_EQ(third[15], "MEAN");
+    auto last = Fields(records[8]);
+    EXPECT_EQ(last[1], "09:19:51");
+    EXPECT_EQ(last[15], "MEAN");
+    EXPECT_EQ(last[19], "\xDDN\xDE");
+}
+
+}  // namespace
+}  // namespace tv
