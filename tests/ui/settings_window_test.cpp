@@ -3,7 +3,11 @@
 
 #include <QApplication>
 
+#include <QSettings>
+
 #include "main/core/edition.h"
+#include "main/core/settings.h"
+#include "main/core/ui/qt_ports.h"
 #include "main/core/ui/main_frame.h"
 #include "main/core/ui/tanaform.h"
 #include "support/fakes.h"
@@ -66,6 +70,28 @@ TEST_F(FirstShowing, RunsOnceAndShowsTheStartPage) {
     form.hide();
     form.show();
     EXPECT_FALSE(form.frame()->menu()->action(MenuCommand::DnsToFou)->isVisible());
+}
+
+// The first start through the real store (an INI file here): the defaults read back.
+TEST_F(FirstShowing, DefaultsReadBackThroughTheStore) {
+    const QString ini = QString::fromStdString((t.folder / "rtk.ini").string());
+    {
+        QtSettings store(ini);
+        Ports ports = t.ports();
+        ports.settings = &store;
+        Session s(ports, t.folder / "program");
+        s.tempFolder = tempFolder();
+        TntFormShow(s);
+        store.sync();
+    }
+    QSettings back(ini, QSettings::IniFormat);
+    EXPECT_EQ(back.value("Datum").toString().toStdString(), kDefaultDatum);
+    EXPECT_EQ(back.value("Latitude").toString(), "40");
+    EXPECT_EQ(back.value("Longitude").toString(), "33");
+    EXPECT_EQ(back.value("Brand").toString(), "0");
+    EXPECT_EQ(back.value("Criteria").toString(), "0.07");
+    EXPECT_FALSE(back.contains("ZW"));
+    EXPECT_FALSE(back.contains("Top"));
 }
 
 }  // namespace
