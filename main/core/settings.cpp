@@ -177,7 +177,8 @@ void TntFormShow(Session& s) {
     s.status().setPanelText(2, s.mirror.editionIndex != 0 ? NoticeText() : std::string());
     s.status().repaint();
     s.listBox1.clear();
-    // 20: the command line is opened by the program block once the window is shown.
+    // 20: the command line, once
+    OpenCommandLine(s);
     // 21
     s.flags.viewsStale = false;
 }

@@ -64,8 +64,8 @@ public:
 FrameViewPort& FrameView(Session& s);
 
 // The main window's first showing: loads the settings into the session and the windows,
-// writes part of them back and prepares the temp-folder files. The program block opens
-// the command line right after it (OpenCommandLine, dispatcher.h).
+// writes part of them back, prepares the temp-folder files and opens the session's
+// command-line arguments (OpenCommandLine, dispatcher.h).
 void TntFormShow(Session& s);
 // The Koordinat tab's full zone list to "zon.txt" in the temp folder (CP1254, CR LF).
 void SaveZoneList(Session& s);

@@ -86,6 +86,15 @@ TEST_F(SettingsTest, FirstStartWritesTheDefaults) {
     EXPECT_EQ(frame.custom.dz, "127.449");
 }
 
+TEST_F(SettingsTest, FirstShowingOpensTheCommandLineOnce) {
+    s().commandLineArguments = {(t.folder / "missing").string(), "job.rw5"};
+    TntFormShow(s());
+    EXPECT_TRUE(s().commandLineArguments.empty());
+    ASSERT_FALSE(t.dialogs.shown.empty());  // the file does not exist: its message
+    EXPECT_NE(t.dialogs.shown.back().text.find("missing job.rw5"), std::string::npos);
+    EXPECT_FALSE(s().flags.viewsStale);
+}
+
 TEST_F(SettingsTest, StoredValuesAreApplied) {
     store() = {{"Datum", "+proj=tmerc +lon_0=27 +ellps=GRS80"},
                {"Latitude", "41.5"},

@@ -68,21 +68,23 @@ TEST_F(AppMenuTest, EntriesOfLaterPartsAreDisabledUntilTheyGetACommand) {
     form.show();
     MainFrame* frame = form.frame();
     AppMenu* menu = frame->menu();
-    for (MenuCommand c : {MenuCommand::Open, MenuCommand::About, MenuCommand::ToolVelocity, MenuCommand::Tool3D,
+    for (MenuCommand c : {MenuCommand::About, MenuCommand::ToolVelocity, MenuCommand::Tool3D,
                           MenuCommand::ToolCorsTR, MenuCommand::DnsToFou})
         EXPECT_FALSE(menu->action(c)->isEnabled()) << static_cast<int>(c);
+    EXPECT_TRUE(menu->action(MenuCommand::Open)->isEnabled());
     EXPECT_TRUE(menu->action(MenuCommand::Settings)->isEnabled());
     EXPECT_TRUE(menu->action(MenuCommand::Exit)->isEnabled());
     EXPECT_FALSE(menu->action(MenuCommand::Add)->isVisible());
     EXPECT_FALSE(menu->action(MenuCommand::DnsToFou)->isVisible());
 
     int opened = 0;
-    frame->setMenuCommand(MenuCommand::Open, [&opened] { ++opened; });
-    EXPECT_TRUE(menu->action(MenuCommand::Open)->isEnabled());
-    menu->action(MenuCommand::Open)->trigger();
+    frame->setMenuCommand(MenuCommand::About, [&opened] { ++opened; });
+    EXPECT_TRUE(menu->action(MenuCommand::About)->isEnabled());
+    menu->action(MenuCommand::About)->trigger();
     EXPECT_EQ(opened, 1);
     frame->setAddEntryVisible(true);
     EXPECT_TRUE(menu->action(MenuCommand::Add)->isVisible());
+    EXPECT_TRUE(menu->action(MenuCommand::Add)->isEnabled());
 
     // A command's exception shows its text.
     frame->setMenuCommand(MenuCommand::Tool2D, [] { throw std::runtime_error("broken input"); });

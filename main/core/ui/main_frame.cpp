@@ -81,15 +81,7 @@ void MainFrame::setAddEntryVisible(bool visible) { menu_->action(MenuCommand::Ad
 
 std::string MainFrame::updateUrl() const { return session_.ports.settings->readString("UpdateUrl", kDefaultUpdateUrl); }
 
-void MainFrame::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        session_.dialogs().showMessage(e.what());
-    } catch (...) {
-        session_.dialogs().showMessage("Unknown error.");
-    }
-}
+void MainFrame::guarded(const std::function<void()>& command) { RunGuarded(session_, command); }
 
 void MainFrame::openMenu() {
     // The add entry appears once a file has been read.

@@ -1,6 +1,7 @@
 #include "main/core/ui/tanaform.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <exception>
 
 #include "main/core/single_instance.h"
+#include "main/core/ui/file_opener.h"
 
 namespace tv::ui {
 
@@ -22,6 +24,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     // System menu and minimise only: no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));  // the design font; a similar sans where missing
     resize(1147, 652);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
@@ -75,6 +78,9 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     session_.setViews(this);
     TntFormCreate();
     frame_ = std::make_unique<MainFrame>(*this, session_);
+    fileOpener_ = new FileOpener(this);
+    frame_->setMenuCommand(MenuCommand::Open, [this] { fileOpener_->open1Click(); });
+    frame_->setMenuCommand(MenuCommand::Add, [this] { fileOpener_->ekle1Click(); });
 }
 
 TAnaForm::~TAnaForm() {

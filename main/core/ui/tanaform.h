@@ -20,6 +20,7 @@ class QKeyEvent;
 namespace tv::ui {
 
 class MainFrame;
+class FileOpener;
 
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     QProgressBar* progressBar() { return progress_; }
     // The menu, settings dialog, first showing and language of the window (main_frame.h).
     MainFrame* frame() { return frame_.get(); }
+    FileOpener* fileOpener() { return fileOpener_; }
 
     // The drawing tab's client area: the drawing window goes into its layout and fills it.
     QWidget* drawingArea() { return tabs_[TabDrawing]; }
@@ -90,6 +92,7 @@ private:
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
     std::unique_ptr<MainFrame> frame_;
+    FileOpener* fileOpener_ = nullptr;
 };
 
 }  // namespace tv::ui
