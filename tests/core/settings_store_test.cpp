@@ -207,6 +207,34 @@ TEST_F(SettingsTest, ConfirmedDialogWritesItsValues) {
     EXPECT_EQ(LangText(s(), 55), "Uyar\xC4\xB1");
 }
 
+TEST_F(SettingsTest, LanguageWithoutItsFileKeepsTheTextsAndReappliesThem) {
+    TntFormShow(s());
+    frame.dialog = [](SettingsDialogValues& v) {
+        v.language = 5;
+        return true;
+    };
+    int applied = frame.languageApplied;
+    KriterClick(s());
+    EXPECT_EQ(store()["Lang"], "5");
+    EXPECT_EQ(frame.languageApplied, applied + 1);
+    EXPECT_EQ(LangText(s(), 55), "Uyar\xC4\xB1");
+}
+
+TEST_F(SettingsTest, EnglishMessagesAfterTheSwitch) {
+    TntFormShow(s());
+    frame.dialog = [](SettingsDialogValues& v) {
+        v.language = 1;
+        return true;
+    };
+    KriterClick(s());
+    std::filesystem::path file = t.folder / "job.xyz1";
+    test::WriteFileBytes(file, "x\r\n");
+    OpenByName(s(), file);
+    ASSERT_FALSE(t.dialogs.shown.empty());
+    EXPECT_NE(t.dialogs.shown.back().text.find("The file structure is not supported!"), std::string::npos);
+    EXPECT_EQ(t.dialogs.shown.back().caption, "Warning");
+}
+
 TEST_F(SettingsTest, CancelledDialogChangesNothingButTheZoneChoice) {
     TntFormShow(s());
     s().listBox1.add("2024-01-01,10:00:00,         1,1,2,3");
