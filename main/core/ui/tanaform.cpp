@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include "main/core/ui/main_frame.h"
 #include <algorithm>
 #include <exception>
 
@@ -75,10 +77,16 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     qApp->installEventFilter(this);  // key preview
     session_.setViews(this);
     TntFormCreate();
+    frame_ = std::make_unique<MainFrame>(*this, session_);
     fileOpener_ = new FileOpener(this);
+    frame_->setMenuCommand(MenuCommand::Open, [this] { fileOpener_->open1Click(); });
+    frame_->setMenuCommand(MenuCommand::Add, [this] { fileOpener_->ekle1Click(); });
 }
 
-TAnaForm::~TAnaForm() { FormDestroy(); }
+TAnaForm::~TAnaForm() {
+    frame_.reset();
+    FormDestroy();
+}
 
 void TAnaForm::TntFormCreate() {
     try {
