@@ -2,6 +2,7 @@
 // project, dropped files and the command line.
 
 #include "main/core/dispatcher.h"
+#include "main/core/edition.h"
 #include "main/core/language.h"
 #include "main/core/session.h"
 #include "main/core/settings.h"
@@ -18,9 +19,6 @@ constexpr int kTextAdd = 50;
 constexpr int kTextWarning = 55;
 constexpr int kTextSameFile = 78;
 
-// Status panel 2 of the editions other than 0.
-constexpr const char* kNoticeText = "GNSS RTK";
-
 OpenDialogRequest DialogRequest(const Session& s, int addMode) {
     OpenDialogRequest req;
     req.addMode = addMode;
@@ -36,6 +34,7 @@ OpenDialogRequest DialogRequest(const Session& s, int addMode) {
 void Open1Click(Session& s, const OpenDialogFn& showDialog) {
     if (s.dispatch.reading) return;
     s.flags.addMode = 0;
+    MarkaKontrol(s);
     std::optional<std::string> chosen = showDialog(DialogRequest(s, 0));
     // Cancel changes nothing: the project, the caption, the central meridian and the
     // remembered file stay as they were.
@@ -62,7 +61,7 @@ void Open1Click(Session& s, const OpenDialogFn& showDialog) {
 
     regoku(s);
 
-    s.status().setPanelText(2, s.mirror.editionIndex != 0 ? kNoticeText : "");
+    s.status().setPanelText(2, s.mirror.editionIndex != 0 ? NoticeText() : std::string());
     s.status().repaint();
 
     s.listBox1.clear();
@@ -77,6 +76,7 @@ void Ekle1Click(Session& s, const OpenDialogFn& showDialog) {
     if (s.dispatch.reading) return;
     const std::string previous = s.od1.fileName;
     s.flags.addMode = 1;
+    MarkaKontrol(s);
     std::optional<std::string> chosen = showDialog(DialogRequest(s, 1));
     // Cancel keeps the remembered file, so the same-file test still holds afterwards.
     if (!chosen || chosen->empty()) return;

@@ -429,6 +429,9 @@ TEST_F(Road, OpenCommandResetsOnlyForAReadableFile) {
     Open1Click(s, dialog);
     EXPECT_EQ(asked.addMode, 0);
     EXPECT_EQ(asked.acceptText, LangText(s, 22));
+    EXPECT_EQ(asked.cancelText, LangText(s, 23));
+    EXPECT_FALSE(asked.filter.empty());  // the edition's filter
+    EXPECT_EQ(asked.filter, s.od1.filter);
     EXPECT_TRUE(Take() == before);
     EXPECT_EQ(s.proj.centralMeridian, 27);
     EXPECT_EQ(s.listBox14.size(), 1u);

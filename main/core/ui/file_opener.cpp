@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "main/core/edition.h"
 #include "main/core/ui/tanaform.h"
 
 namespace tv::ui {
@@ -37,12 +38,7 @@ FileOpener::FileOpener(TAnaForm* form) : QObject(form), form_(form) {
 
 QStringList FileOpener::NameFilters(const std::string& filter) {
     QStringList out;
-    const QStringList parts = Q(filter).split('|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << QString("%1 (%2)").arg(parts[i], patterns.simplified());
-    }
+    for (const std::string& f : NameFiltersOf(filter)) out << Q(f);
     if (out.isEmpty()) out << QString("*.* (%1)").arg(kAllPatterns);
     return out;
 }
