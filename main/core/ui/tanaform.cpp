@@ -12,6 +12,8 @@
 
 #include "main/core/single_instance.h"
 
+#include "main/core/ui/grid_views.h"
+
 namespace tv::ui {
 
 TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -70,6 +72,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     PrcBtn->hide();
 
     qApp->installEventFilter(this);  // key preview
+    gridTabs_ = new GridTabs(*this);
     session_.setViews(this);
     TntFormCreate();
 }
@@ -182,6 +185,8 @@ void TAnaForm::setActiveTab(int tab) {
 }
 int TAnaForm::activeTab() const { return page_->currentIndex(); }
 void TAnaForm::setTabControlEnabled(bool enabled) { page_->setEnabled(enabled); }
+void TAnaForm::gridChanged(int grid) { gridTabs_->gridChanged(grid); }
+void TAnaForm::focusGrid(int grid) { gridTabs_->focusGrid(grid); }
 void TAnaForm::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
 }  // namespace tv::ui

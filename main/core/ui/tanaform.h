@@ -19,6 +19,8 @@ class QKeyEvent;
 
 namespace tv::ui {
 
+class GridTabs;
+
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
 public:
@@ -63,6 +65,14 @@ public:
     int activeTab() const override;
     void setTabControlEnabled(bool enabled) override;
     void setCaption(const std::string& caption) override;
+    void gridChanged(int grid) override;
+    void focusGrid(int grid) override;
+    void setKaydetVisible(bool visible) override { Kaydet->setVisible(visible); }
+    void setKaydetEnabled(bool enabled) override { Kaydet->setEnabled(enabled); }
+    void setPrcBtnVisible(bool visible) override { PrcBtn->setVisible(visible); }
+
+    // The RTK, Poligon and Detay grids and the selection dialog.
+    GridTabs* gridTabs() { return gridTabs_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -85,6 +95,7 @@ private:
     std::array<QString, TabCount> tabTitles_{};
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
+    GridTabs* gridTabs_ = nullptr;
 };
 
 }  // namespace tv::ui
