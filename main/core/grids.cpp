@@ -1,6 +1,7 @@
 #include "main/core/grids.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -51,6 +52,13 @@ Fields CutFields(std::string_view line, std::size_t count) {
 
 std::string T(std::string_view v) { return Trim(v); }
 
+std::string_view TV(std::string_view v) {
+    std::size_t b = 0, e = v.size();
+    while (b < e && static_cast<unsigned char>(v[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(v[e - 1]) <= ' ') --e;
+    return v.substr(b, e - b);
+}
+
 // The code part of a line as the token cutter leaves it: separators become blanks, trimmed.
 std::string CodeText(std::string_view rest) {
     std::string c(rest);
@@ -84,10 +92,59 @@ std::string Underscored(std::string_view name) { return ReplaceAll(Trim(name), "
 
 bool CaseLess(const std::string& a, const std::string& b) { return RecordList::less(a, b); }
 
-// A sorted list that ignores a line identical to one it holds.
-void SortUnique(std::vector<std::string>& v) {
-    std::stable_sort(v.begin(), v.end(), CaseLess);
-    v.erase(std::unique(v.begin(), v.end()), v.end());
+// The order of texts by RecordList::less, stable. The sort runs on the first 16 folded bytes
+// packed into integers and looks at the texts themselves only on equal prefixes.
+std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts) {
+    struct Key {
+        std::uint64_t k[2];
+        std::size_t index;
+    };
+    std::vector<Key> keys(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = *texts[i];
+        for (int w = 0; w < 2; ++w) {
+            std::uint64_t v = 0;
+            for (std::size_t j = static_cast<std::size_t>(w) * 8; j < static_cast<std::size_t>(w) * 8 + 8; ++j) {
+                unsigned char c = j < t.size() ? static_cast<unsigned char>(t[j]) : 0;
+                if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+                v = (v << 8) | c;
+            }
+            keys[i].k[w] = v;
+        }
+        keys[i].index = i;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.k[0] != b.k[0]) return a.k[0] < b.k[0];
+        if (a.k[1] != b.k[1]) return a.k[1] < b.k[1];
+        return RecordList::less(*texts[a.index], *texts[b.index]);
+    });
+    std::vector<std::size_t> order(texts.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    return order;
+}
+
+// Sorts lines by RecordList::less; `unique` drops a line identical to the one before it.
+void SortLines(std::vector<std::string>& v, bool unique) {
+    std::vector<const std::string*> ptrs(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) ptrs[i] = &v[i];
+    const auto order = SortedOrder(ptrs);
+    std::vector<std::string> out;
+    out.reserve(v.size());
+    for (std::size_t i : order) {
+        if (unique && !out.empty() && out.back() == v[i]) continue;
+        out.push_back(std::move(v[i]));
+    }
+    v.swap(out);
+}
+
+// lat² + lon² as "%12.7f": only its order matters, so the shortest exact rounding will do.
+std::string KeyText(long double value) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 7);
+    if (ec != std::errc()) return FormatFixed(value, 12, 7);
+    std::string t(buf, end);
+    if (t.size() < 12) t.insert(0, 12 - t.size(), ' ');
+    return t;
 }
 
 std::string Quoted(std::string code) {
@@ -505,6 +562,9 @@ struct Candidate {
 
 std::string Join(std::initializer_list<std::string_view> parts) {
     std::string out;
+    std::size_t len = parts.size();
+    for (auto p : parts) len += p.size();
+    out.reserve(len);
     bool first = true;
     for (auto p : parts) {
         if (!first) out += ',';
@@ -563,7 +623,7 @@ void Doldur(Session& s) {
                 continue;
             }
             Fields f = CutFields(line, 19);
-            const std::string status = T(f.f[14]);
+            const std::string_view status = TV(f.f[14]);
             if (s.live.fixOnly && !Contains(status, "FIX")) continue;
             const double lat = StrToFloat(f.f[17]);
             const double lon = StrToFloat(f.f[18]);
@@ -571,12 +631,12 @@ void Doldur(Session& s) {
             c.e = StrToFloat(f.f[3]);
             c.n = StrToFloat(f.f[4]);
             c.h = StrToFloat(f.f[5]);
-            const std::string key = FormatFixed(static_cast<long double>(lat) * lat + static_cast<long double>(lon) * lon, 12, 7);
-            const std::string date = T(f.f[0]), time = T(f.f[1]), name = T(f.f[2]);
-            const std::string e = T(f.f[3]), n = T(f.f[4]), h = T(f.f[5]);
-            const std::string epochs = T(f.f[6]), interval = T(f.f[7]), sats = T(f.f[8]);
-            const std::string hrms = T(f.f[9]), vrms = T(f.f[10]), pdop = T(f.f[11]);
-            const std::string corr = T(f.f[12]), method = T(f.f[13]), anth = T(f.f[16]);
+            const std::string key = KeyText(static_cast<long double>(lat) * lat + static_cast<long double>(lon) * lon);
+            const std::string_view date = TV(f.f[0]), time = TV(f.f[1]), name = TV(f.f[2]);
+            const std::string_view e = TV(f.f[3]), n = TV(f.f[4]), h = TV(f.f[5]);
+            const std::string_view epochs = TV(f.f[6]), interval = TV(f.f[7]), sats = TV(f.f[8]);
+            const std::string_view hrms = TV(f.f[9]), vrms = TV(f.f[10]), pdop = TV(f.f[11]);
+            const std::string_view corr = TV(f.f[12]), method = TV(f.f[13]), anth = TV(f.f[16]);
             const std::string code = CodeText(f.rest);
             c.text = Join({key, interval, e, n, h, name, date, time, epochs, interval, sats, hrms, vrms, pdop, corr,
                            method, status, anth, code});
@@ -588,11 +648,19 @@ void Doldur(Session& s) {
             // A line that cannot be cut or read stays out of every list.
         }
     }
-    std::stable_sort(cands.begin(), cands.end(),
-                     [](const Candidate& a, const Candidate& b) { return RecordList::less(a.text, b.text); });
-    cands.erase(std::unique(cands.begin(), cands.end(),
-                            [](const Candidate& a, const Candidate& b) { return a.text == b.text; }),
-                cands.end());
+    {
+        std::vector<const std::string*> texts(cands.size());
+        for (std::size_t i = 0; i < cands.size(); ++i) texts[i] = &cands[i].text;
+        const auto order = SortedOrder(texts);
+        std::vector<Candidate> sorted;
+        sorted.reserve(cands.size());
+        for (std::size_t i : order) {
+            // A line identical to one already held is ignored.
+            if (!sorted.empty() && sorted.back().text == cands[i].text) continue;
+            sorted.push_back(std::move(cands[i]));
+        }
+        cands.swap(sorted);
+    }
 
     KoryazOutput out;
     std::vector<std::string> groupList;
@@ -615,7 +683,7 @@ void Doldur(Session& s) {
     }
     Koryaz(s, groupList, out);
 
-    SortUnique(out.details);
+    SortLines(out.details, true);
     std::vector<std::string> lb10 = out.averagedLines, lb11;
     for (auto& a : out.averagedLines) coords.push_back(a);
     lb11.reserve(out.details.size());
@@ -624,8 +692,8 @@ void Doldur(Session& s) {
         coords.push_back(l);
         lb11.push_back(std::move(l));
     }
-    std::stable_sort(lb10.begin(), lb10.end(), CaseLess);
-    std::stable_sort(lb11.begin(), lb11.end(), CaseLess);
+    SortLines(lb10, false);
+    SortLines(lb11, false);
 
     // The base lines come first in the coordinate list, then the averaged and the single points.
     s.listBox2 = std::move(coords);
