@@ -449,6 +449,21 @@ TEST(Grids, SortSearchAndMouseRules) {
     SortGrid(f.s, Grid2, 0, true, SortMode::Text);
     EXPECT_EQ(GridRowAt(f.s, Grid2, 0).cells[0], "       A10");
     EXPECT_EQ(GridRowAt(f.s, Grid2, 2).cells[0], "        B2");
+    // Names that are all numbers sort by number when the mode is left to the cells.
+    P n1, n2;
+    n1.name = "10";
+    n1.lat = "39.4";
+    n2.name = "9";
+    n2.lat = "39.5";
+    n2.time = "10:01:00";
+    f.Records({Line(n1), Line(n2)});
+    Doldur(f.s);
+    SortGrid(f.s, Grid2, 0, true, SortMode::Auto);
+    EXPECT_EQ(GridRowAt(f.s, Grid2, 0).cells[0], "         9");
+    SortGrid(f.s, Grid2, 0, true, SortMode::Text);
+    EXPECT_EQ(GridRowAt(f.s, Grid2, 0).cells[0], "        10");
+    f.Records({Line(a), Line(b), Line(c)});
+    GpsGrid(f.s);
 
     // The search looks in the clicked column only.
     EXPECT_EQ(FindInGrid(f.s, Grid0, 2, "a9", 0), std::optional<size_t>(2));

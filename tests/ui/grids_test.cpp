@@ -153,6 +153,9 @@ TEST(GridViews, EmptyPoligonTabSendsBackToTheStartPage) {
     EXPECT_EQ(w.form->page()->currentIndex(), TAnaForm::TabStart);
     w.form->page()->setCurrentIndex(TAnaForm::TabRtk);
     EXPECT_EQ(w.form->page()->currentIndex(), TAnaForm::TabRtk);
+    // A tab the program itself makes active is no tab change of the user.
+    w.form->setActiveTab(TAnaForm::TabPoligon);
+    EXPECT_EQ(w.form->page()->currentIndex(), TAnaForm::TabPoligon);
 }
 
 TEST(GridViews, ColumnWidthsPersistUnderTheGridsSection) {

@@ -103,6 +103,17 @@ public:
     TForm_Polsec* polsec() { return polsec_; }
     void gridChanged(int grid);
     void focusGrid(int grid);
+    // While one lives, tab changes are the program's own and do not run PageChange.
+    struct ProgramChange {
+        explicit ProgramChange(GridTabs* t) : t_(t), was_(t && t->inPageChange_) {
+            if (t_) t_->inPageChange_ = true;
+        }
+        ~ProgramChange() {
+            if (t_) t_->inPageChange_ = was_;
+        }
+        GridTabs* t_;
+        bool was_;
+    };
 
 private:
     void tabChanged();

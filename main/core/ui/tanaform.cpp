@@ -177,10 +177,13 @@ bool TAnaForm::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+// Tab changes made by the program are no tab change of the user: PageChange does not run.
 void TAnaForm::setTabVisible(int tab, bool visible) {
+    GridTabs::ProgramChange quiet(gridTabs_);
     if (tab >= 0 && tab < TabCount) page_->setTabVisible(tab, visible);
 }
 void TAnaForm::setActiveTab(int tab) {
+    GridTabs::ProgramChange quiet(gridTabs_);
     if (tab >= 0 && tab < TabCount) page_->setCurrentIndex(tab);
 }
 int TAnaForm::activeTab() const { return page_->currentIndex(); }
