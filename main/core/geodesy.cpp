@@ -1,6 +1,5 @@
 #include "main/core/geodesy.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -18,77 +17,16 @@ constexpr long double kDegToRad = 0.01745329251994329577L;
 constexpr long double kRadToDeg = 57.295779513082320873L;
 constexpr long double kSouthernFalseNorthing = 10000000.0L;
 
-// ---- Small text helpers of this file (locale-free) ----
-
-// Blank-separated tokens as the program's tokeniser cuts them: ",", ";" and '"' are
-// blanks; "0" when nothing is left.
-std::string CutToken(std::string& line) {
-    for (char& ch : line)
-        if (ch == ',' || ch == ';' || ch == '"') ch = ' ';
-    size_t b = line.find_first_not_of(' ');
-    if (b == std::string::npos) {
-        line.clear();
-        return "0";
-    }
-    line.erase(0, b);
-    size_t sp = line.find(' ');
-    if (sp == std::string::npos) {
-        std::string rest = std::move(line);
-        line.clear();
-        return rest.empty() ? "0" : rest;
-    }
-    std::string tok = line.substr(0, sp);
-    line.erase(0, sp + 1);
-    return tok;
-}
-
-// A real in "." notation with surrounding blanks; ConversionError otherwise.
-long double ReadNumber(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e;
-    if (first != last && *first == '+') ++first;
-    long double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (first == last || ec != std::errc() || ptr != last || !std::isfinite(v))
-        throw ConversionError("'" + text + "' is not a valid floating point value");
-    return v;
-}
-
-// "%W.Df" of a value.
-std::string Fixed(long double value, int width, int decimals) {
-    char buf[128];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
-// Code page 1254 to UTF-8 for the labels built here (ASCII and the degree sign only).
-std::string LabelToUtf8(const std::string& cp) {
-    std::string out;
-    for (unsigned char ch : cp) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 void CheckFinite(long double v, const char* what) {
     if (!std::isfinite(v)) throw std::domain_error(std::string("Invalid floating point operation (") + what + ")");
 }
 
-// The text after key (e.g. "+lon_0=") in the first token of a definition that holds it. The scan covers the whole text and ends when the tokens run out.
+// The text after key (e.g. "+lon_0=") in the first token of a definition that holds it.
+// The scan covers the whole text, however long, and ends when the tokens run out.
 std::optional<std::string> TokenValue(const std::string& definition, const std::string& key) {
     std::string work = definition;
     while (true) {
-        std::string tok = CutToken(work);
+        std::string tok = NextToken(work);
         size_t at = tok.find(key);
         if (at != std::string::npos) return tok.substr(at + key.size());
         if (work.empty()) return std::nullopt;
@@ -132,7 +70,7 @@ void ApplyZone(ProjectionState& p, const ZoneDefinition& z) {
 }
 
 long double WrapLongitude(long double d) {
-    if (!std::isfinite(d)) return d;
+    if (!std::isfinite(d) || (d > -180.0L && d <= 180.0L)) return d;
     d = std::fmod(d, 360.0L);  // (-360, 360)
     if (d > 180.0L) d -= 360.0L;
     if (d <= -180.0L) d += 360.0L;
@@ -140,13 +78,13 @@ long double WrapLongitude(long double d) {
 }
 
 long double CentralMeridianTm3(long double longitude) {
-    return 3.0L * std::floor(longitude / 3.0L + 0.5L);
+    return WrapLongitude(3.0L * std::floor(longitude / 3.0L + 0.5L));
 }
 
 long double CentralMeridianUtm6(long double longitude) {
     long double centre = 6.0L * std::floor(longitude / 6.0L + 0.5L);
     long double west = centre - 3.0L, east = centre + 3.0L;
-    return std::fabs(longitude - west) < std::fabs(longitude - east) ? west : east;
+    return WrapLongitude(std::fabs(longitude - west) < std::fabs(longitude - east) ? west : east);
 }
 
 std::string ZoneMeridianLabel(const std::string& prefix, long double cm) {
@@ -174,8 +112,18 @@ void PrepareEllipsoid(ProjectionState& p, long double scale) {
     p.c = p.a / std::sqrt(1.0L - p.e2);
 }
 
-Radii CurvatureRadii(const ProjectionState& p, long double latitudeDeg) {
-    long double cp = std::cos(latitudeDeg * kDegToRad);
+namespace {
+
+void SinCos(long double x, long double& s, long double& c) {
+#if defined(__GNUC__) && !defined(_MSC_VER)
+    __builtin_sincosl(x, &s, &c);
+#else
+    s = std::sin(x);
+    c = std::cos(x);
+#endif
+}
+
+Radii RadiiFromCos(const ProjectionState& p, long double cp) {
     Radii r;
     r.v2 = p.ep * p.ep * cp * cp + 1.0L;
     long double v = std::sqrt(r.v2);
@@ -184,15 +132,32 @@ Radii CurvatureRadii(const ProjectionState& p, long double latitudeDeg) {
     return r;
 }
 
-long double MeridianArc(const ProjectionState& p, long double latitudeDeg) {
-    long double phi = latitudeDeg * kDegToRad;
+// The arc with sin 2phi, sin 4phi and sin 6phi built from sin phi and cos phi.
+long double ArcFromSinCos(const ProjectionState& p, long double phi, long double s, long double c) {
+    long double s2 = 2.0L * s * c, c2 = c * c - s * s;
+    long double s4 = 2.0L * s2 * c2, c4 = c2 * c2 - s2 * s2;
+    long double s6 = s4 * c2 + c4 * s2;
     return p.a * ((1.0L - p.e2 / 4.0L - 3.0L * p.e4 / 64.0L - 5.0L * p.e6 / 256.0L) * phi -
-                  (3.0L / 8.0L) * (p.e2 + p.e4 / 4.0L + 15.0L * p.e6 / 128.0L) * std::sin(2.0L * phi) +
-                  (15.0L / 256.0L) * (p.e4 + 3.0L * p.e6 / 4.0L) * std::sin(4.0L * phi) -
-                  (35.0L * p.e6 / 3072.0L) * std::sin(6.0L * phi));
+                  (3.0L / 8.0L) * (p.e2 + p.e4 / 4.0L + 15.0L * p.e6 / 128.0L) * s2 +
+                  (15.0L / 256.0L) * (p.e4 + 3.0L * p.e6 / 4.0L) * s4 - (35.0L * p.e6 / 3072.0L) * s6);
 }
 
-long double FootpointLatitude(const ProjectionState& p, long double n) {
+}  // namespace
+
+Radii CurvatureRadii(const ProjectionState& p, long double latitudeDeg) {
+    return RadiiFromCos(p, std::cos(latitudeDeg * kDegToRad));
+}
+
+long double MeridianArc(const ProjectionState& p, long double latitudeDeg) {
+    long double phi = latitudeDeg * kDegToRad, s, c;
+    SinCos(phi, s, c);
+    return ArcFromSinCos(p, phi, s, c);
+}
+
+namespace {
+
+// The footpoint iteration; also gives sin and cos of the latitude it returns.
+long double Footpoint(const ProjectionState& p, long double n, long double& sinPhi, long double& cosPhi) {
     // Beyond 1e10 m (a thousand times the quadrant) 80-bit reals no longer resolve the
     // 0.5 mm test, so such a northing is refused like one that cannot converge.
     if (!std::isfinite(n) || std::fabs(n) > 1e10L || !std::isfinite(p.k0) || p.k0 == 0)
@@ -205,12 +170,21 @@ long double FootpointLatitude(const ProjectionState& p, long double n) {
     // The step contracts the error by about e^2 per pass; 200 passes are never needed
     // for a finite northing, so reaching the limit means the input cannot converge.
     for (int pass = 0; pass < 200; ++pass) {
-        long double m = MeridianArc(p, phi);
+        long double rad = phi * kDegToRad;
+        SinCos(rad, sinPhi, cosPhi);
+        long double m = ArcFromSinCos(p, rad, sinPhi, cosPhi);
         if (!std::isfinite(m)) break;
         if (std::fabs(target - m) < 0.0005L) return phi;
         phi += (target - m) / d * kRadToDeg;
     }
     throw std::domain_error("Invalid floating point operation (footpoint latitude does not converge)");
+}
+
+}  // namespace
+
+long double FootpointLatitude(const ProjectionState& p, long double n) {
+    long double s, c;
+    return Footpoint(p, n, s, c);
 }
 
 void TmForward(ProjectionState& p, long double latitude, long double longitude, Session* session) {
@@ -222,12 +196,13 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
         }
     }
     if (p.c == 0) PrepareEllipsoid(p, p.zoneScale);
-    Radii r = CurvatureRadii(p, latitude);
+    long double phi = latitude * kDegToRad, s, c;
+    SinCos(phi, s, c);
+    Radii r = RadiiFromCos(p, c);
     long double psi = r.v2;
     long double nu = r.n;
     long double w = WrapLongitude(longitude - p.centralMeridian) * kDegToRad;
-    long double phi = latitude * kDegToRad;
-    long double t = std::tan(phi), s = std::sin(phi), c = std::cos(phi);
+    long double t = s / c;
     long double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     long double c2 = c * c, c3 = c2 * c, c5 = c3 * c2, c7 = c5 * c2;
     long double w2 = w * w, w3 = w2 * w, w4 = w2 * w2, w5 = w4 * w, w6 = w3 * w3, w7 = w6 * w, w8 = w4 * w4;
@@ -236,7 +211,7 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
     long double east = nu * w * c + nu * (w3 / 6.0L) * c3 * (psi - t2) +
                        nu * (w5 / 120.0L) * c5 * (4.0L * psi3 * (1.0L - 6.0L * t2) + psi2 * (1.0L + 8.0L * t2) - 2.0L * psi * t2 + t4) +
                        nu * (w7 / 5040.0L) * c7 * (61.0L - 479.0L * t2 + 179.0L * t4 - t6);
-    long double north = MeridianArc(p, latitude) + nu * s * (w2 / 2.0L) * c + nu * s * (w4 / 24.0L) * c3 * (4.0L * psi2 + psi - t2) +
+    long double north = ArcFromSinCos(p, phi, s, c) + nu * s * (w2 / 2.0L) * c + nu * s * (w4 / 24.0L) * c3 * (4.0L * psi2 + psi - t2) +
                         nu * s * (w6 / 720.0L) * c5 *
                             (8.0L * psi4 * (11.0L - 24.0L * t2) - 28.0L * psi3 * (1.0L - 6.0L * t2) + psi2 * (1.0L - 32.0L * t2) -
                              2.0L * psi * t2 + t4) +
@@ -254,29 +229,30 @@ void TmInverse(ProjectionState& p, long double easting, long double northing, lo
         throw std::domain_error("Invalid floating point operation (TM inverse)");
     long double x = easting - p.falseEasting;
     long double nn = p.southern ? northing - kSouthernFalseNorthing : northing;
-    long double fp = FootpointLatitude(p, nn);
+    long double sp, cp;
+    long double fp = Footpoint(p, nn, sp, cp);
     long double phi = fp * kDegToRad;
-    long double t = std::tan(phi);
-    long double sec = 1.0L / std::cos(phi);
-    Radii r = CurvatureRadii(p, fp);
+    long double t = sp / cp;
+    long double sec = 1.0L / cp;
+    Radii r = RadiiFromCos(p, cp);
     long double psi = r.v2, rho = r.m, nu = r.n;
     long double k0 = p.k0;
     long double T = t / (k0 * rho);
     long double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
     long double psi2 = psi * psi, psi3 = psi2 * psi, psi4 = psi2 * psi2;
-    long double x2 = x * x, x3 = x2 * x, x4 = x2 * x2, x5 = x4 * x, x6 = x3 * x3, x7 = x6 * x, x8 = x4 * x4;
-    long double nu3 = nu * nu * nu, nu5 = nu3 * nu * nu, nu7 = nu5 * nu * nu;
+    // q^n stands for x^n / (k0^n nu^n).
+    long double q = x / (k0 * nu);
+    long double q2 = q * q, q3 = q2 * q, q5 = q3 * q2, q7 = q5 * q2;
+    long double Tx = T * x;
 
-    long double lat = phi - T * x2 / (2.0L * k0 * nu) +
-                      T * x4 / (24.0L * p.k0p3 * nu3) * (-4.0L * psi2 + 9.0L * psi * (1.0L - t2) + 12.0L * t2) -
-                      T * x6 / (720.0L * p.k0p5 * nu5) *
+    long double lat = phi - Tx * q / 2.0L + Tx * q3 / 24.0L * (-4.0L * psi2 + 9.0L * psi * (1.0L - t2) + 12.0L * t2) -
+                      Tx * q5 / 720.0L *
                           (8.0L * psi4 * (11.0L - 24.0L * t2) - 12.0L * psi3 * (21.0L - 71.0L * t2) +
                            15.0L * psi2 * (15.0L - 98.0L * t2 + 15.0L * t4) + 180.0L * psi * (5.0L * t2 - 3.0L * t4) + 360.0L * t4) +
-                      T * x8 / (40320.0L * p.k0p7 * nu7) * (1385.0L + 3633.0L * t2 + 4095.0L * t4 + 1575.0L * t6);
-    long double dlon = sec * (x / (k0 * nu) - x3 / (6.0L * p.k0p3 * nu3) * (psi + 2.0L * t2) +
-                              x5 / (120.0L * p.k0p5 * nu5) *
-                                  (-4.0L * psi3 * (1.0L - 6.0L * t2) + psi2 * (9.0L - 68.0L * t2) + 72.0L * psi * t2 + 24.0L * t4) -
-                              x7 / (5040.0L * p.k0p7 * nu7) * (61.0L + 662.0L * t2 + 1320.0L * t4 + 720.0L * t6));
+                      Tx * q7 / 40320.0L * (1385.0L + 3633.0L * t2 + 4095.0L * t4 + 1575.0L * t6);
+    long double dlon = sec * (q - q3 / 6.0L * (psi + 2.0L * t2) +
+                              q5 / 120.0L * (-4.0L * psi3 * (1.0L - 6.0L * t2) + psi2 * (9.0L - 68.0L * t2) + 72.0L * psi * t2 + 24.0L * t4) -
+                              q7 / 5040.0L * (61.0L + 662.0L * t2 + 1320.0L * t4 + 720.0L * t6));
     p.latitude = lat * kRadToDeg;
     p.longitude = centralMeridian + WrapLongitude(dlon * kRadToDeg);
     if (p.longitude > 180.0L || p.longitude <= -180.0L) p.longitude = WrapLongitude(p.longitude);
@@ -358,8 +334,8 @@ void GeodeticToCartesian(ProjectionState& p, double latitude, double longitude, 
 void SetupProjection(Session& s) {
     ProjectionState& p = s.proj;
     p.projectionSet = true;
-    p.longitude = ReadNumber(s.rec.longitude);
-    p.latitude = ReadNumber(s.rec.latitude);
+    p.longitude = StrToFloatL(s.rec.longitude);
+    p.latitude = StrToFloatL(s.rec.latitude);
     std::string label;
     int choice = s.live.zoneChoice;
     if (choice == ZoneTm3) {
@@ -385,7 +361,7 @@ void SetupProjection(Session& s) {
     } else {
         label = "CUSTOM";
         if (p.projString.find("+lon_0=") != std::string::npos) {
-            if (auto v = TokenValue(p.projString, "+lon_0=")) p.centralMeridian = ReadNumber(*v);
+            if (auto v = TokenValue(p.projString, "+lon_0=")) p.centralMeridian = StrToFloatL(*v);
         }
     }
     p.zoneMode = choice;
@@ -394,12 +370,12 @@ void SetupProjection(Session& s) {
     p.zoneLabel = label;
     p.projectZone = CurrentZone(p);
 
-    s.status().setPanelText(0, "Cri.:" + Fixed(s.mirror.distanceCriterion, 3, 2) + "m " + (s.live.fixOnly ? "[FIX]" : "[ALL]"));
-    s.status().setPanelText(1, LabelToUtf8(label));
+    s.status().setPanelText(0, "Cri.:" + FormatFixed(s.mirror.distanceCriterion, 3, 2) + "m " + (s.live.fixOnly ? "[FIX]" : "[ALL]"));
+    s.status().setPanelText(1, Cp1254ToUtf8(label));
 
-    long double h = ReadNumber(s.rec.ellHeight);
+    long double h = StrToFloatL(s.rec.ellHeight);
     double n = GeoidUndulation(s, static_cast<double>(h), static_cast<double>(p.longitude), static_cast<double>(p.latitude));
-    if (!(std::fabs(n) < 0.0005)) s.status().setPanelText(2, "N=h-H=" + Fixed(n, 3, 3) + "m");
+    if (!(std::fabs(n) < 0.0005)) s.status().setPanelText(2, "N=h-H=" + FormatFixed(n, 3, 3) + "m");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -431,7 +407,7 @@ std::string SetProjParam(const std::string& definition, const std::string& token
     std::string keyWork = token;
     for (char& ch : keyWork)
         if (ch == '=') ch = ' ';
-    std::string key = CutToken(keyWork);
+    std::string key = NextToken(keyWork);
 
     std::string result;
     if (work.find(token) != std::string::npos) {
@@ -440,7 +416,7 @@ std::string SetProjParam(const std::string& definition, const std::string& token
     std::string line = work;
     std::string kept;
     while (!line.empty()) {
-        std::string tok = CutToken(line);
+        std::string tok = NextToken(line);
         if (line.empty() && tok == "0") break;  // nothing was left
         if (tok.find(key) != std::string::npos) continue;
         if (!kept.empty()) kept += ' ';
@@ -465,10 +441,10 @@ void ReadEllipsoidFromProj(ProjectionState& p) {
     const std::string& def = p.projString;
     if (def.find("+ellps=") == std::string::npos) {
         if (def.find("+a=") != std::string::npos)
-            if (auto v = TokenValue(def, "+a=")) p.a = ReadNumber(*v);
+            if (auto v = TokenValue(def, "+a=")) p.a = StrToFloatL(*v);
         if (def.find("+b=") != std::string::npos) {
             if (auto v = TokenValue(def, "+b=")) {
-                long double b = ReadNumber(*v);
+                long double b = StrToFloatL(*v);
                 p.f = (p.a - b) / p.a;
             }
         }
@@ -493,13 +469,13 @@ void ReadEllipsoidFromProj(ProjectionState& p) {
         // three shifts) leaves the missing values 0, as PROJ reads it.
         double* fields[] = {&p.dx, &p.dy, &p.dz, &p.rx, &p.ry, &p.rz};
         for (double* f : fields) {
-            std::string t = CutToken(list);
-            *f = static_cast<double>(ReadNumber(t));
+            std::string t = NextToken(list);
+            *f = static_cast<double>(StrToFloatL(t));
         }
         size_t b = list.find_first_not_of(' ');
         std::string rest = b == std::string::npos ? std::string() : list.substr(b);
         while (!rest.empty() && rest.back() == ' ') rest.pop_back();
-        p.towgs84Scale = rest.empty() ? 0.0 : static_cast<double>(ReadNumber(rest));
+        p.towgs84Scale = rest.empty() ? 0.0 : static_cast<double>(StrToFloatL(rest));
     }
 }
 

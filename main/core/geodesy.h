@@ -7,7 +7,6 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +60,11 @@ struct ProjectionState {
     double height = 0;
     // Datum parameters read from "+towgs84=": scale (ppm), dx, dy, dz (m), rx, ry, rz (arc-seconds).
     double towgs84Scale = 0, dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0;
+    // The Koordinat tab's ED50 / custom output shift (80-bit): rotations in radians, the
+    // scale factor, shifts in metres. Apart from the project's zone.
+    struct OutputShift {
+        long double rx = 0, ry = 0, rz = 0, scale = 0, dx = 0, dy = 0, dz = 0;
+    } outputShift;
     std::string datumLabel = "ITRF";
     // The whole zone label SetupProjection built, CP1254 ("ITRF-TM 3\xB0 33\xB0E", "CUSTOM").
     std::string zoneLabel;
@@ -78,7 +82,7 @@ ZoneDefinition CurrentZone(const ProjectionState& p);
 void ApplyZone(ProjectionState& p, const ZoneDefinition& zone);
 
 // Central meridians from a longitude (degrees): nearest 3-degree meridian; the 6-degree
-// zone's meridian (odd multiple of 3, a tie going east).
+// zone's meridian (odd multiple of 3, a tie going east); both within (-180, 180].
 long double CentralMeridianTm3(long double longitude);
 long double CentralMeridianUtm6(long double longitude);
 // A longitude difference wrapped into (-180, 180].

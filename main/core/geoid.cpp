@@ -1,7 +1,6 @@
 #include "main/core/geoid.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -101,40 +100,10 @@ std::int32_t UpperLine(double degrees) {
     return static_cast<std::int32_t>(5 * std::ceil(degrees * 20.0 - 1e-6));
 }
 
-// The decimal text of n/1000 as the general number format writes it ("36.5", "-0.25", "12").
-std::string ThousandthsText(std::int32_t n1000) {
-    long long v = n1000;
-    std::string sign = v < 0 ? "-" : "";
-    if (v < 0) v = -v;
-    std::string text = sign + std::to_string(v / 1000);
-    long long frac = v % 1000;
-    if (frac != 0) {
-        std::string f = std::to_string(frac);
-        f.insert(0, 3 - f.size(), '0');
-        while (!f.empty() && f.back() == '0') f.pop_back();
-        text += "." + f;
-    }
-    return text;
-}
-
-std::string Fixed3Width15(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-    std::string t(buf, r.ptr);
-    if (t.size() < 15) t.insert(0, 15 - t.size(), ' ');
-    return t;
-}
-
-// The general number text: up to 15 significant digits, trailing zeros dropped.
-std::string GeneralText(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
-}
-
 void ProjectForGeoid(Session& s, double latitude, double longitude, double& e, double& n) {
     ProjectionState& p = s.proj;
-    if (p.zoneMode == ZoneCustom) {
+    // The zone mode as the settings dialog holds it, as SetupProjection reads it.
+    if (s.live.zoneChoice == ZoneCustom) {
         ProjForward(s.projEngine, p, p.projString, latitude, longitude);
     } else {
         TmForward(p, latitude, longitude, &s);
@@ -169,10 +138,10 @@ double FromGrid(Session& s, GeoidStore& g, double longitude, double latitude) {
     for (const Neighbour& nb : found) {
         double e, n;
         ProjectForGeoid(s, nb.lat100 / 100.0, nb.lon100 / 100.0, e, n);
-        std::string nText = ThousandthsText(nb.n1000);
-        std::string entry = Fixed3Width15(std::hypot(e0 - e, n0 - n)) + "  " + nText;
+        std::string nText = GeneralNumber(nb.n1000 / 1000.0L);
+        std::string entry = FormatFixed(PlaneDistance(e0, n0, e, n), 15, 3) + "  " + nText;
         entries.insert(entry);
-        values[entry] = nb.n1000 / 1000.0;
+        values[entry] = StrToFloat(nText);
     }
     // Weights 0.4, 0.3, 0.2, 0.1 from the nearest; a fifth entry (duplicate nodes) and
     // beyond get nothing.
@@ -184,19 +153,6 @@ double FromGrid(Session& s, GeoidStore& g, double longitude, double latitude) {
         ++i;
     }
     return sum;
-}
-
-// The answer's number: "." decimals, blanks around it allowed, nothing else.
-std::optional<double> ReadAnswer(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return std::nullopt;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e + 1;
-    if (*first == '+') ++first;
-    double v = 0;
-    auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v)) return std::nullopt;
-    return v;
 }
 
 void FileMessage(Session& s, const fs::path& path, int text) {
@@ -222,7 +178,7 @@ double FromEgm96(Session& s, double longitude, double latitude) {
     }
     if (folder.empty()) return 0;  // no outside program: simply no value
 
-    const std::string request = GeneralText(latitude * M_PI / 180.0) + "  " + GeneralText(longitude * M_PI / 180.0) + "\r\n";
+    const std::string request = GeneralNumber(latitude * M_PI / 180.0) + "  " + GeneralNumber(longitude * M_PI / 180.0) + "\r\n";
     // The exchange files sit in the program's working folder: the program's own folder,
     // or the per-user data folder when that one cannot be written.
     fs::path work = folder;
@@ -259,7 +215,7 @@ double FromEgm96(Session& s, double longitude, double latitude) {
     std::string line;
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto value = ReadAnswer(line);
+    auto value = ParseReal(line);
     if (!value) {
         FileMessage(s, answer, 61);
         return 0;

@@ -54,10 +54,10 @@ std::string NextTabField(std::string& line) { return NextField(line, '\t'); }
 // Decimal digits of a value
 //
 // The rounding rule of every fixed-decimal and general-number text:
-//   1. The value is first written as its shortest decimal text that reads back
-//      to the same value: a long double that holds a double exactly uses the
-//      double's shortest text (so 2.675 read from a file is "2.675", not
-//      2.67499999999999982236...), any other long double its own shortest text.
+//   1. The value is first written as the shortest decimal text of the nearest
+//      double that reads back to that double (so 2.675 read from a file is
+//      "2.675", not 2.67499999999999982236...); an 80-bit value is taken at its
+//      nearest double for this.
 //   2. That decimal text is rounded half away from zero: 2.675 -> "2.68",
 //      -0.0005 -> "-0.001", 1.0005 -> "1.001".
 //   3. A result that rounds to zero has no sign ("0.000", never "-0.000").
@@ -84,8 +84,12 @@ Decimal ToDecimal(long double v) {
     if (v == 0) return d;
     char buf[64];
     std::to_chars_result r;
-    double asDouble = static_cast<double>(v);
-    if (static_cast<long double>(asDouble) == v)
+    // An 80-bit value is taken at the nearest double: every text the program writes keeps at
+    // most 15 significant digits, well inside a double's 15.9, and the double's shortest text
+    // is more than ten times faster to find than the 80-bit one (records are formatted by the
+    // million). Only a value within half a double step of a decimal tie can round otherwise.
+    const double asDouble = static_cast<double>(v);
+    if (std::isfinite(asDouble))
         r = std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific);
     else
         r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
@@ -207,7 +211,9 @@ std::string GeneralNumber(long double value) {
 }
 
 std::string FormatMetres(std::string_view text) {
-    auto v = ParseRealL(text);
+    // The text is read as a double: its shortest decimal text is then the text's own digits
+    // (for up to 15 significant digits), which the rounding rule above works on.
+    auto v = ParseReal(text);
     if (!v) return ",,,";
     return TrimLeft(FormatFixed(*v, 15, 3));
 }

@@ -69,9 +69,9 @@ double RoundDecimals(double x, int n);
 
 // printf-style fixed formatting, locale-free: FormatFixed(v, 15, 3) is "%15.3f".
 // Rounding rule (the same in FormatFixed, GeneralNumber, FormatMetres and every
-// routine built on them): the value is taken as its shortest decimal text that reads
-// back to it (a long double holding a double exactly uses the double's text, so 2.675
-// is 2.675 and not 2.67499999...), and that decimal text is rounded half away from
+// routine built on them): the value is taken at its nearest double, as that double's
+// shortest decimal text that reads back to it (so 2.675 is 2.675 and not
+// 2.67499999...), and that decimal text is rounded half away from
 // zero: 2.675 -> "2.68", 1.0005 -> "1.001", -0.0005 -> "-0.001". A result that
 // rounds to zero carries no sign ("0.000", never "-0.000"). Never truncates to width.
 // Non-finite values give "NAN", "INF", "-INF".

@@ -112,6 +112,11 @@ TEST(ProjEngine, InitFilesAreFoundInTheProgramsNadFolder) {
     ASSERT_TRUE(t.s().projEngine.forward(kTm33, 40, 33.5, e2, n2));
     EXPECT_NEAR(e1, e2, 1e-9);
     EXPECT_NEAR(n1, n2, 1e-9);
+    // A catalogue code is projected as its PROJ string, without its datum.
+    ASSERT_TRUE(t.s().projEngine.forward("+init=epsg:32636", 40, 33.5, e1, n1));
+    ASSERT_TRUE(t.s().projEngine.forward("+proj=utm +zone=36 +ellps=WGS84", 40, 33.5, e2, n2));
+    EXPECT_NEAR(e1, e2, 1e-9);
+    EXPECT_NEAR(n1, n2, 1e-9);
 }
 
 TEST(PureProjectionDefinition, DropsDatumKeys) {

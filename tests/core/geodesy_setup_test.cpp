@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{ZoneUtm6, "40.4", "-3.5", -3, "ITRF-UTM 6° 3°W", false},
                       ZoneCase{ZoneUtm6, "19.4", "-99.1", -99, "ITRF-UTM 6° 99°W", false},
                       ZoneCase{ZoneUtm6, "-33.9", "18.4", 21, "ITRF-UTM 6° 21°E", true},
-                      ZoneCase{ZoneTm3, "-33.9", "18.4", 18, "ITRF-TM 3° 18°E", true}));
+                      ZoneCase{ZoneTm3, "-33.9", "18.4", 18, "ITRF-TM 3° 18°E", true},
+                      ZoneCase{ZoneUtm6, "-17.0", "180.0", -177, "ITRF-UTM 6° 177°W", true},
+                      ZoneCase{ZoneTm3, "-17.0", "-179.9", 180, "ITRF-TM 3° 180°E", true}));
 
 TEST(SetupProjection, CustomModeTakesMeridianFromDefinitionAndKeepsEllipsoid) {
     test::TestSession t;
@@ -74,10 +76,17 @@ TEST(SetupProjection, CustomModeTakesMeridianFromDefinitionAndKeepsEllipsoid) {
     EXPECT_EQ(s.proj.f, 1.0L / 297);
     EXPECT_EQ(t.status.panels[1], "CUSTOM");
 
+    // A definition longer than 255 characters is scanned in full.
+    std::string longDef = "+proj=tmerc";
+    while (longDef.size() < 300) longDef += " +y_0=0";
+    s.proj.projString = longDef + " +lon_0=-75.5 +ellps=GRS80";
+    SetupProjection(s);
+    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), -75.5);
+
     // Without "+lon_0=" the meridian stays.
     s.proj.projString = "+proj=merc +ellps=WGS84";
     SetupProjection(s);
-    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), 27.0);
+    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), -75.5);
 }
 
 TEST(SetupProjection, CriterionPanel) {

@@ -9,6 +9,7 @@
 #include "main/core/geodesy.h"
 #include "main/core/geoid.h"
 #include "main/core/session.h"
+#include "main/core/text.h"
 #include "support/fakes.h"
 
 namespace tv {
@@ -138,9 +139,7 @@ TEST_F(GeoidGrid, SetupProjectionShowsTheUndulation) {
     WriteGrid(Block());
     SetupProjection(s);
     double expected = N(3305, 4000) * 0.4 + N(3300, 4000) * 0.3 + N(3305, 4005) * 0.2 + N(3300, 4005) * 0.1;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "N=h-H=%.3fm", expected);
-    EXPECT_EQ(t.status.panels[2], buf);
+    EXPECT_EQ(t.status.panels[2], "N=h-H=" + FormatFixed(expected, 3, 3) + "m");
 }
 
 // ---- The EGM96 program ----
