@@ -596,6 +596,7 @@ void Doldur(Session& s) {
         s.grids.order[Grid1].clear();
         s.grids.order[Grid2].clear();
         s.listBox2.clear();
+        s.listBox3.clear();
         s.listBox10.clear();
         s.listBox11.clear();
         s.views().gridChanged(Grid1);
@@ -697,6 +698,7 @@ void Doldur(Session& s) {
 
     // The base lines come first in the coordinate list, then the averaged and the single points.
     s.listBox2 = std::move(coords);
+    s.listBox3.clear();  // the KML lines: Kml writes them again
     s.listBox10 = std::move(lb10);
     s.listBox11 = std::move(lb11);
     s.grids.grid1.points = std::move(out.points);
