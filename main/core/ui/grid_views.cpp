@@ -1,5 +1,6 @@
 #include "main/core/ui/grid_views.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -259,7 +260,10 @@ void TForm_Polsec::choose(Session&, PolsecState& state) {
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         it->setCheckState(i < state.checked.size() && state.checked[i] ? Qt::Checked : Qt::Unchecked);
     }
+    // The choice is asked in the middle of a read: the busy cursor gives way while it is open.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
     exec();
+    QApplication::restoreOverrideCursor();
     state.checked = checkedItems();
 }
 
