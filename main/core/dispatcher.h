@@ -147,6 +147,9 @@ void OpenDroppedFiles(Session& s);
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // Opens the command line's path after emptying the record list (nothing without arguments).
 void OpenCommandLine(Session& s, const std::vector<std::string>& arguments);
+// Opens Session::commandLineArguments once: they are taken out of the session, so a
+// second call does nothing.
+void OpenCommandLine(Session& s);
 
 // The 120 entries of the zone list (CP1254): "180°", "177°W Z01", ..., " 33°E Z36", ..., "177°E Z60".
 std::vector<std::string> ZoneListItems();

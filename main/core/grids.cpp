@@ -574,6 +574,32 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// Easting and northing of a base in the current zone, worked out again from its position
+// by GridKoord. The reader fields GridKoord works in are kept as they were.
+std::string BaseGridText(Session& s, const std::string& latitude, const std::string& longitude) {
+    CurrentRecord& r = s.rec;
+    struct Keep {
+        CurrentRecord& r;
+        std::string lat, lon, e, n;
+        ~Keep() {
+            r.latitude = std::move(lat);
+            r.longitude = std::move(lon);
+            r.easting = std::move(e);
+            r.northing = std::move(n);
+        }
+    } keep{r, r.latitude, r.longitude, r.easting, r.northing};
+    r.latitude = latitude;
+    r.longitude = longitude;
+    GridKoord(s);
+    return r.easting + "," + r.northing;
+}
+
+// The save button "Kaydet": the window's button and the state the other commands read.
+void ShowKaydet(Session& s, bool visible) {
+    s.dispatch.saveButtonVisible = visible;
+    s.views().setKaydetVisible(visible);
+}
+
 void CallLater(Session& s, const std::function<void(Session&)>& f) {
     if (f) f(s);
 }
@@ -583,7 +609,7 @@ void CallLater(Session& s, const std::function<void(Session&)>& f) {
 void Doldur(Session& s) {
     if (s.flags.totalStationJob) {
         s.views().setTabVisible(4, true);
-        s.views().setKaydetVisible(true);
+        ShowKaydet(s, true);
         return;
     }
     const auto& records = s.listBox1.lines();
@@ -616,11 +642,8 @@ void Doldur(Session& s) {
         try {
             if (IsBaseLine(line)) {
                 Fields f = CutFields(line, 10);
-                s.rec.latitude = T(f.f[8]);
-                s.rec.longitude = T(f.f[9]);
-                GridKoord(s);
-                coords.push_back(PadLeft(Underscored(f.f[2]), 10) + "," + s.rec.easting + "," + s.rec.northing + "," +
-                                 T(f.f[5]) + " 0 " + Quoted("REF"));
+                coords.push_back(PadLeft(Underscored(f.f[2]), 10) + "," + BaseGridText(s, T(f.f[8]), T(f.f[9])) +
+                                 "," + T(f.f[5]) + " 0 " + Quoted("REF"));
                 continue;
             }
             Fields f = CutFields(line, 19);
@@ -729,19 +752,13 @@ void GpsGrid(Session& s) {
     g.lines = records;  // empty when the record list is: the grid is cleared, not left stale
     s.grids.order[Grid0].clear();
     if (!g.lines.empty()) {
-        // The last row's position becomes the current position, as a fill row by row leaves it.
+        // The last row's position is the last one shown: the hemisphere letters of the next
+        // fill come from it. CurrentRecord, the readers' state, is left alone.
         const std::string& last = g.lines.back();
         Fields f = CutFields(last, 19);
         const bool base = IsBaseLine(last);
-        std::string lat = T(base ? f.f[8] : f.f[17]);
-        std::string lon = T(base ? f.f[9] : f.f[18]);
-        if (g.vrsAsRtk) {
-            lat = VrsToRtk(lat);
-            lon = VrsToRtk(lon);
-        }
-        auto la = ParseRealL(lat), lo = ParseRealL(lon);
-        s.rec.latitude = lat;
-        s.rec.longitude = lon;
+        auto la = ParseRealL(T(base ? f.f[8] : f.f[17]));
+        auto lo = ParseRealL(T(base ? f.f[9] : f.f[18]));
         if (la && lo) {
             s.proj.latitude = *la;
             s.proj.longitude = *lo;
@@ -776,13 +793,13 @@ void PageChange(Session& s) {
     const int tab = s.views().activeTab();
     auto toStart = [&] {
         s.views().setActiveTab(0);
-        s.views().setKaydetVisible(false);
+        ShowKaydet(s, false);
     };
     if (s.listBox1.empty() || tab == 0) {
         toStart();
         return;
     }
-    s.views().setKaydetVisible(true);
+    ShowKaydet(s, true);
     bool rebuilt = false;
     auto rebuild = [&] {
         if (s.flags.viewsStale) {

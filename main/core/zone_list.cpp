@@ -3,20 +3,9 @@
 #include <vector>
 
 #include "main/core/dispatcher.h"
+#include "main/core/shared_helpers.h"
 
 namespace tv {
-
-namespace {
-
-// The zone-list index of a central meridian: (cm + 180) / 3 for the multiples of 3 from
-// -177 to 177, 0 for 180, else the entry of 27 degrees east.
-int ZoneIndex(int cm) {
-    if (cm == 180) return 0;
-    if (cm >= -177 && cm <= 177 && cm % 3 == 0) return (cm + 180) / 3;
-    return 69;
-}
-
-}  // namespace
 
 std::vector<std::string> ZoneListItems() {
     std::vector<std::string> items;
@@ -47,7 +36,7 @@ void NarrowZoneList(KoordinatTabState& k, long double centralMeridian) {
         k.rgDilimEnabled = !full.empty() && full[0].find('Z') != std::string::npos;
         return;
     }
-    int i = ZoneIndex(static_cast<int>(std::llround(centralMeridian)));
+    int i = MeridianToZoneIndex(static_cast<int>(std::llround(centralMeridian)));
     const int last = static_cast<int>(full.size()) - 1;
     if (i <= 0) i = 1;
     if (i >= last) i = last - 1;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "main/core/datetime.h"
+#include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
 #include "main/core/language.h"
 #include "main/core/ports.h"
@@ -47,7 +48,7 @@ bool IsUtf8(const std::string& t) {
     while (i < t.size()) {
         unsigned char c = static_cast<unsigned char>(t[i]);
         std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || i + extra >= t.size() + (extra == 0 ? 1 : 0)) return false;
+        if (extra == 9 || (extra > 0 && i + extra >= t.size())) return false;
         for (std::size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
         i += extra + 1;
@@ -181,7 +182,7 @@ void Rw5Read::startRead() {
     s_.antenna.l1 = "0.1018";
     ClearRw5JobFlags(s_);
     survXJob_ = zmaxRadio_ = topSurvJob_ = gpsRecordSeen_ = false;
-    lines_ = LoadTextLines(std::filesystem::u8path(s_.currentFileName));
+    lines_ = LoadTextLines(PathFromUtf8(s_.currentFileName));
     // Every job starts as a network job; only the method lines make it "RTK".
     r_.method = "VRS";
 }
@@ -692,19 +693,9 @@ void RefuseFile(Session& s) {
 
 std::vector<std::string> LoadTextLines(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open file \"" + file.string() + "\".");
+    if (!in) throw std::runtime_error("Cannot open file \"" + PathToUtf8(file) + "\".");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
-        lines.emplace_back(bytes, start, i - start);
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.emplace_back(bytes, start);
-    return lines;
+    return SplitTextLines(bytes);
 }
 
 double TopSurvTimeStepSeconds(RandomPort& random) {

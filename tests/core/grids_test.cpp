@@ -416,7 +416,7 @@ TEST(GpsGrid, FillsTitlesAndLeavesTheLastPosition) {
     EXPECT_EQ(t[7], "Hz");
     EXPECT_EQ(t[17], "Enlem (N)");
     EXPECT_EQ(t[18], LangText(f.s, 99) + " (E)");
-    EXPECT_EQ(f.s.rec.latitude, "-12.5");
+    EXPECT_EQ(f.s.proj.latitude, -12.5L);
     EXPECT_EQ(f.s.proj.longitude, -45.25L);
     EXPECT_EQ(f.t.status.progress, 100);
     // The next fill titles the hemispheres of the position the last one left.

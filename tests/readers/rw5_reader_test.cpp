@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "main/core/datetime.h"
-#include "main/core/language.h"
 #include "main/core/records.h"
 #include "main/core/session.h"
 #include "main/core/text.h"
@@ -322,6 +321,32 @@ TEST_F(Rw5Test, GeoSurvJobUsesLocalTimesAndKeepsTheEllipsoidalHeight) {
     ExpectLines(records, expected);
 }
 
+TEST_F(Rw5Test, BaseAntennaHeightAndSurvXHeights) {
+    struct Case {
+        Lines lines;
+        const char* height;         // base line field 5
+        const char* antennaHeight;  // base line field 6
+    };
+    const std::string bp = std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000";
+    const Case cases[] = {
+        {{"--RTK Method: RTK", bp + ",AG1.500"}, "  98.500", "1.500"},
+        // A zero antenna height takes the further value of the line.
+        {{"--RTK Method: RTK", bp + ",AG0.000,PA1.650"}, "  98.350", "1.650"},
+        {{"--RTK Method: RTK", bp + ",AG1.500,PA0.005"}, "  98.500", "1.500"},
+        // These jobs measure the base to its L1 centre: 100 - 0.07 - 1.5.
+        {{"--SurvX Version 2.1", "--RTK Method: RTK", bp + ",AG1.500"}, "  98.430", "1.500"},
+    };
+    for (const auto& c : cases) {
+        s.listBox1.clear();
+        s.rec.previousBase.clear();
+        auto records = read(c.lines);
+        ASSERT_EQ(records.size(), 1u) << c.lines.back();
+        auto f = Fields(records[0]);
+        EXPECT_EQ(f[5], c.height) << c.lines.back();
+        EXPECT_EQ(f[6], c.antennaHeight) << c.lines.back();
+    }
+}
+
 TEST_F(Rw5Test, NamelessBaseWithoutJobLineIsReferenceAtTheCurrentTime) {
     auto records = read({std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500"});
     // The base is placed 10 s after now, and the composer adds 2 s.
@@ -525,8 +550,8 @@ TEST_F(Rw5Test, JobOfAMissingSubReaderIsRefused) {
     EXPECT_TRUE(records.empty());
     ASSERT_EQ(ts.dialogs.shown.size(), 1u);
     const auto& m = ts.dialogs.shown[0];
-    EXPECT_EQ(m.text, s.currentFileName + "\r" + LangText(s, 61));
-    EXPECT_EQ(m.caption, LangText(s, 55));
+    EXPECT_EQ(m.text, s.currentFileName + "\r" + "Dosyası istenen yapıda değil!");
+    EXPECT_EQ(m.caption, "Uyarı");
     EXPECT_EQ(m.flags & mb::IconMask, mb::IconWarning);
 }
 

@@ -8,7 +8,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <clocale>
+
 #include "main/core/cad_start_files.h"
+#include "main/core/ui/program.h"
 #include "main/core/ui/tanaform.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
@@ -152,6 +155,19 @@ TEST_F(MainWindowTest, GrabbedWindowIsNotBlank) {
     const double total = double(image.width()) * image.height();
     EXPECT_GE(counts.size(), 3);
     EXPECT_GT((total - commonest) / total, 0.005);
+}
+
+TEST(ProgramStart, NumbersUseDotDecimalsUnderATurkishLocale) {
+    test::QtApp();  // Qt takes the process locale from the environment here
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale on this machine";
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    ASSERT_EQ(QLocale().decimalPoint(), ",");
+    ForceNumericLocale();
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    EXPECT_EQ(QLocale().decimalPoint(), ".");
+    EXPECT_EQ(QLocale().groupSeparator(), ",");
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

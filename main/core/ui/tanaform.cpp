@@ -1,6 +1,7 @@
 #include "main/core/ui/tanaform.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <exception>
 
 #include "main/core/single_instance.h"
+#include "main/core/ui/file_opener.h"
 
 #include "main/core/ui/grid_views.h"
 
@@ -22,6 +24,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     // System menu and minimise only: no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));  // the design font; a similar sans where missing
     resize(1147, 652);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
@@ -75,6 +78,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     gridTabs_ = new GridTabs(*this);
     session_.setViews(this);
     TntFormCreate();
+    fileOpener_ = new FileOpener(this);
 }
 
 TAnaForm::~TAnaForm() { FormDestroy(); }

@@ -19,6 +19,7 @@ class QKeyEvent;
 
 namespace tv::ui {
 
+class FileOpener;
 class GridTabs;
 
 class TAnaForm : public QMainWindow, public MainViewPort {
@@ -35,6 +36,7 @@ public:
     QWidget* tabWidget(int tab) { return tabs_[static_cast<size_t>(tab)]; }
     QLabel* statusPanel(int i) { return panels_[static_cast<size_t>(i)]; }
     QProgressBar* progressBar() { return progress_; }
+    FileOpener* fileOpener() { return fileOpener_; }
 
     // The drawing tab's client area: the drawing window goes into its layout and fills it.
     QWidget* drawingArea() { return tabs_[TabDrawing]; }
@@ -96,6 +98,7 @@ private:
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
     GridTabs* gridTabs_ = nullptr;
+    FileOpener* fileOpener_ = nullptr;
 };
 
 }  // namespace tv::ui
