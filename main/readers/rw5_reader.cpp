@@ -41,25 +41,6 @@ std::string CutAt(std::string& text, char sep) {
     return part;
 }
 
-// An exception's text for a message box: engine texts are CP1254, but a text that is
-// already valid UTF-8 (plain ASCII included) is shown as it is.
-bool IsUtf8(const std::string& t) {
-    std::size_t i = 0;
-    while (i < t.size()) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || (extra > 0 && i + extra >= t.size())) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-std::string MessageText(const char* what) {
-    std::string t = what ? what : "";
-    return IsUtf8(t) ? t : Cp1254ToUtf8(t);
-}
-
 struct AntennaValues {
     const char* l1;
     const char* shmp;
@@ -742,7 +723,7 @@ void rw5dosya(Session& s) {
     try {
         read.ownReading();
     } catch (const std::exception& e) {
-        s.dialogs().showMessage(MessageText(e.what()));
+        s.dialogs().showMessage(ExceptionText(e));
     }
 }
 
