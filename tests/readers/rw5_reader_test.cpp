@@ -520,6 +520,10 @@ TEST_F(Rw5Test, HandOverOrderDecidesBetweenMarkers) {
         {{"--LandStar Version 8.0", "--Equipment:T300"}, "T300dosya"},
         {{"--Hi-Survey Version 2.0", "Satlab Geosolutions, SLC"}, "T320dosya"},
         {{"--Equipment:T300", "--S-survey Version 3"}, "T310dosya"},
+        // Markers are found anywhere in a line.
+        {{"x --y ---M-Survey Version 1.0"}, "T310dosya"},
+        {{"x [[FJD"}, "T320dosya"},
+        {{"text, Satlab Geosolutions, SLC"}, "satdosya"},
     };
     registerSubReaders();
     for (const auto& c : cases) {
