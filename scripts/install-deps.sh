@@ -10,7 +10,7 @@ PKGS=(
   libsqlite3-dev libzip-dev libpugixml-dev libxlsxwriter-dev libfreexl-dev
   libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  locales xvfb xauth
+  fonts-dejavu-core locales xvfb xauth
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Tarvoline and starts it (optionally with a file to open).
+# The program starts in the caller's folder, so a relative file name means what it says.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOLINE_TESTS=OFF >/dev/null
-cmake --build build/app -j "$(nproc)" --target tarvoline
-bash scripts/make-demo-job.sh >/dev/null
-exec build/app/bin/tarvoline "$@"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$root/build/app" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVOLINE_TESTS=OFF >/dev/null
+cmake --build "$root/build/app" -j "${TARVOLINE_JOBS:-$(nproc)}" --target tarvoline
+bash "$root/scripts/make-demo-job.sh" >/dev/null
+exec "$root/build/app/bin/tarvoline" "$@"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the test configuration and runs every test.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/install-deps.sh
 cmake --preset test >/dev/null
-cmake --build --preset test -j "$(nproc)"
+cmake --build --preset test -j "${TARVOLINE_JOBS:-$(nproc)}"
 ctest --preset test
 # Nothing may depend on the process locale: the engine tests run again under a Turkish locale.
 if locale -a 2>/dev/null | grep -qi '^tr_TR\.utf8$'; then

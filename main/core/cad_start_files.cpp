@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "main/core/program_files.h"
+#include "main/core/project_archive.h"
 #include "main/core/session.h"
 
 namespace tv {
@@ -157,7 +158,9 @@ CadStartFiles WriteCadStartFiles(const Session& s) {
         const auto folder = FolderForProgramFiles(s);
         if (folder.empty()) throw std::runtime_error(std::string("Cannot create file \"") + name + "\".");
         where = folder / name;
-        WriteFileAtomically(where, text());
+        std::string error;
+        if (!WriteFileReplacing(where, text(), error))
+            throw std::runtime_error("Cannot create file \"" + where.string() + "\". " + error);
         written = true;
     };
     place(kCadProfileFile, &CadProfileText, r.profile, r.profileWritten);

@@ -16,9 +16,5 @@ bool IsWritableFolder(const std::filesystem::path& folder);
 std::filesystem::path FindBesideProgram(const Session& s, const std::string& name);
 // The folder where a new file beside the program is written.
 std::filesystem::path FolderForProgramFiles(const Session& s);
-// Writes bytes to `path` under a temporary name first, then renames it into place, so a
-// half-written file never stands under the final name. Throws std::runtime_error
-// ("Cannot create file ...") when the file cannot be written.
-void WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace tv

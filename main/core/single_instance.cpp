@@ -18,6 +18,7 @@ void SingleInstanceLock::release() {
 
 InstanceLockResult SingleInstanceLock::acquire(const std::filesystem::path& folder, const std::string& name) {
     release();
+    if (folder.empty()) return InstanceLockResult::Failed;  // never a file of the current folder
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / name;

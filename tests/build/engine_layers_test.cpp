@@ -63,6 +63,10 @@ TEST(EngineLayers, ConfigureRefusesEngineTargetsThatDependOnQt) {
         {"Qt directly", "target_link_libraries(tv_probe PUBLIC Qt6::Core)", "Qt6::Core"},
         {"Qt privately", "target_link_libraries(tv_probe PRIVATE Qt6::Core)", "Qt6::Core"},
         {"Qt through another library", "target_link_libraries(tv_probe PUBLIC qt_helper)", "Qt6::Core"},
+        {"Qt in a generator expression", "target_link_libraries(tv_probe PUBLIC $<$<CONFIG:Debug>:Qt6::Core>)",
+         "$<$<CONFIG:Debug>:Qt6::Core>"},
+        {"Qt library file", "target_link_libraries(tv_probe PUBLIC /usr/lib/libQt6Core.so)", "/usr/lib/libQt6Core.so"},
+        {"Qt library flag", "target_link_libraries(tv_probe PUBLIC -lQt6Core)", "-lQt6Core"},
     };
     for (const auto& c : cases) {
         const Configured r = ConfigureProbe(c.links);

@@ -110,11 +110,16 @@ TEST(SingleInstance, LockThatCannotBeCreatedShowsTheAllocationError) {
     test::TestSession t;
     test::WriteFileBytes(t.folder / "plain-file", "x");
     SingleInstanceLock lock;
-    EXPECT_FALSE(StartSingleInstance(lock, t.dialogs, t.folder / "plain-file" / "lock"));
-    ASSERT_EQ(t.dialogs.shown.size(), 1u);
-    EXPECT_EQ(t.dialogs.shown[0].text, "Error memory allocation.");
-    EXPECT_EQ(t.dialogs.shown[0].caption, "Tarvoline");
-    EXPECT_EQ(t.dialogs.shown[0].flags, mb::OK | mb::IconError);
+    // A folder that cannot exist, and no folder at all (never the current folder).
+    for (const auto& folder : {t.folder / "plain-file" / "lock", std::filesystem::path()}) {
+        t.dialogs.shown.clear();
+        EXPECT_FALSE(StartSingleInstance(lock, t.dialogs, folder));
+        ASSERT_EQ(t.dialogs.shown.size(), 1u);
+        EXPECT_EQ(t.dialogs.shown[0].text, "Error memory allocation.");
+        EXPECT_EQ(t.dialogs.shown[0].caption, "Tarvoline");
+        EXPECT_EQ(t.dialogs.shown[0].flags, mb::OK | mb::IconError);
+    }
+    EXPECT_FALSE(std::filesystem::exists("TarvolineCMap"));
 }
 
 }  // namespace

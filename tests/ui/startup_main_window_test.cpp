@@ -8,7 +8,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <clocale>
+
 #include "main/core/cad_start_files.h"
+#include "main/core/ui/program.h"
 #include "main/core/ui/tanaform.h"
 #include "support/fakes.h"
 #include "support/qt_app.h"
@@ -110,6 +113,28 @@ TEST_F(MainWindowTest, GeometryWrittenOnResizeNotBeforeShowingNorWhileMinimised)
     EXPECT_TRUE(t.settings.values.empty());
 }
 
+TEST_F(MainWindowTest, StoredOuterGeometryIsAppliedAsWritten) {
+    TAnaForm form(t.s());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.setOuterGeometry({40, 30, 600, 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.outerGeometry().width == 1000; }, 5000));
+    WindowGeometry g = form.outerGeometry();
+    EXPECT_EQ(g.top, 40);
+    EXPECT_EQ(g.left, 30);
+    EXPECT_EQ(g.height, 600);
+    // Values of 0 or less leave that part as it is.
+    form.setOuterGeometry({0, -5, 0, 900});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.outerGeometry().width == 900; }, 5000));
+    g = form.outerGeometry();
+    EXPECT_EQ(g.top, 40);
+    EXPECT_EQ(g.left, 30);
+    EXPECT_EQ(g.height, 600);
+    // What the resize wrote is what was applied.
+    EXPECT_EQ(t.settings.values["Width"], "900");
+    EXPECT_EQ(t.settings.values["Height"], "600");
+}
+
 TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheControl) {
     TAnaForm form(t.s());
     auto* edit = new QLineEdit(form.tabWidget(TAnaForm::TabStart));
@@ -152,6 +177,19 @@ TEST_F(MainWindowTest, GrabbedWindowIsNotBlank) {
     const double total = double(image.width()) * image.height();
     EXPECT_GE(counts.size(), 3);
     EXPECT_GT((total - commonest) / total, 0.005);
+}
+
+TEST(ProgramStart, NumbersUseDotDecimalsUnderATurkishLocale) {
+    test::QtApp();  // Qt takes the process locale from the environment here
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale on this machine";
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    ASSERT_EQ(QLocale().decimalPoint(), ",");
+    ForceNumericLocale();
+    EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    EXPECT_EQ(QLocale().decimalPoint(), ".");
+    EXPECT_EQ(QLocale().groupSeparator(), ",");
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1234.50");
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <vector>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,16 +43,30 @@ public:
     std::filesystem::path programFolder() const { return root_ / "program"; }
 
     void start() {
+        // Everything the child needs is made before the fork: after it, only exec runs.
+        const std::string home = (root_ / "home").string();
+        const std::map<std::string, std::string> overrides = {
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_RUNTIME_DIR", runtime().string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+        };
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!overrides.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+        }
+        for (const auto& [k, v] : overrides) env.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = program_.string();
+        char* argv[] = {program.data(), nullptr};
         pid_ = ::fork();
         if (pid_ == 0) {
-            const std::string home = (root_ / "home").string();
-            ::setenv("HOME", home.c_str(), 1);
-            ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            ::setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            ::execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+            ::execve(argv[0], argv, envp.data());
             ::_exit(127);
         }
     }

@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <clocale>
 #include <exception>
+#include <memory>
 #include <unistd.h>
 
 #include "main/core/shared_helpers.h"
@@ -51,18 +52,17 @@ void PrepareBrowserEngine() {
 
 // The browser's cache folder: "cache" in the private temp folder.
 void SetBrowserCacheFolder() {
-    const std::filesystem::path cache = TempPath() / "cache";
-    QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString(cache.string()));
+    const std::filesystem::path temp = TempPath();
+    if (temp.empty()) return;  // no private folder: the engine keeps its own default
+    QWebEngineProfile::defaultProfile()->setCachePath(QString::fromStdString((temp / "cache").string()));
 }
 
-// "." decimal and "," thousands separators whatever the user's locale: the C numeric locale
-// for the process, the C locale for Qt's number widgets.
+}  // namespace
+
 void ForceNumericLocale() {
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
 }
-
-}  // namespace
 
 void CreateProgramWindows(TAnaForm& form) {
     // After the main window, in this order (each window joins where it stands, owned by the
@@ -106,19 +106,27 @@ int ProgramMain(int argc, char** argv) {
     for (qsizetype i = 1; i < args.size(); ++i) session.commandLineArguments.push_back(args[i].toStdString());
     RegisterReaders(session.readers);
 
-    int rc = 0;
-    {
-        TAnaForm form(session);
-        dialogs.setOwner(&form);
-        status.setWindow(&form);
-        CreateProgramWindows(form);
-        form.show();
-
-        // 6. The message loop, until the main window closes.
-        rc = app.exec();
+    std::unique_ptr<TAnaForm> form;
+    try {
+        form = std::make_unique<TAnaForm>(session);
+        dialogs.setOwner(form.get());
+        status.setWindow(form.get());
+        CreateProgramWindows(*form);
+    } catch (const std::exception& e) {
+        // A window that cannot be created stops the start.
         status.setWindow(nullptr);
         dialogs.setOwner(nullptr);
+        form.reset();
+        dialogs.messageBoxWide(e.what(), kProgramCaption, mb::OK | mb::IconError);
+        return 1;
     }
+    form->show();
+
+    // 6. The message loop, until the main window closes.
+    const int rc = app.exec();
+    status.setWindow(nullptr);
+    dialogs.setOwner(nullptr);
+    form.reset();
     return rc;
 }
 

@@ -108,6 +108,8 @@ QtSettings::QtSettings(const QString& iniFile) : s_(std::make_unique<QSettings>(
 std::optional<std::string> QtSettings::read(const std::string& key) const {
     QVariant v = s_->value(Q(key));
     if (!v.isValid()) return std::nullopt;
+    // A value edited by hand as "a, b" reads back as a list: it is the text all the same.
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", ")).toStdString();
     return v.toString().toStdString();
 }
 void QtSettings::write(const std::string& key, const std::string& value) { s_->setValue(Q(key), Q(value)); }

@@ -1,12 +1,15 @@
 #include "main/core/ui/tanaform.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include "main/core/ui/main_frame.h"
 #include <algorithm>
 #include <exception>
 
@@ -21,6 +24,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     // System menu and minimise only: no maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));  // the design font; a similar sans where missing
     resize(1147, 652);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect r(QPoint(0, 0), size());
@@ -73,10 +77,16 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     qApp->installEventFilter(this);  // key preview
     session_.setViews(this);
     TntFormCreate();
+    frame_ = std::make_unique<MainFrame>(*this, session_);
     fileOpener_ = new FileOpener(this);
+    frame_->setMenuCommand(MenuCommand::Open, [this] { fileOpener_->open1Click(); });
+    frame_->setMenuCommand(MenuCommand::Add, [this] { fileOpener_->ekle1Click(); });
 }
 
-TAnaForm::~TAnaForm() { FormDestroy(); }
+TAnaForm::~TAnaForm() {
+    frame_.reset();
+    FormDestroy();
+}
 
 void TAnaForm::TntFormCreate() {
     try {
@@ -131,8 +141,7 @@ void TAnaForm::FormResize() {
     // is applied); writing then would overwrite the stored geometry with the design size.
     if (!created_ || !isVisible()) return;
     const QSize client = drawingClientSize();
-    if (client.width() < 1 || client.height() < 1) return;
-    MainWindowResize(session_, outerGeometry(), client.width(), client.height());
+    if (!MainWindowResize(session_, outerGeometry(), client.width(), client.height())) return;
     placeButtons();
 }
 
