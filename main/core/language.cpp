@@ -158,6 +158,25 @@ std::vector<std::string> DecodeLanguageFile(std::string_view bytes) {
     return SplitLines(text);
 }
 
+int LanguageTargets::add(std::function<void()> apply) {
+    targets_.emplace_back(next_, std::move(apply));
+    return next_++;
+}
+
+void LanguageTargets::remove(int id) {
+    for (auto it = targets_.begin(); it != targets_.end(); ++it)
+        if (it->first == id) {
+            targets_.erase(it);
+            return;
+        }
+}
+
+void LanguageTargets::applyAll() const {
+    auto copy = targets_;  // a target may add or remove targets
+    for (const auto& t : copy)
+        if (t.second) t.second();
+}
+
 void WriteLanguageFiles(Session& s) {
     for (int language : {kLanguageTurkish, kLanguageEnglish}) {
         std::filesystem::path file = LanguageFilePath(s, language);

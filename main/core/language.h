@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,20 @@ std::string EncodeLanguageFile(const std::vector<std::string>& lines);
 // without one the bytes are taken as UTF-8 (invalid bytes become U+FFFD).
 // Lines end at CR LF, LF or CR; a final line end adds no empty line.
 std::vector<std::string> DecodeLanguageFile(std::string_view bytes);
+
+// The windows that take the active language when it is applied. The main window's frame
+// applies its own windows first and then these; windows of later parts add themselves.
+class LanguageTargets {
+public:
+    // Returns an id for remove.
+    int add(std::function<void()> apply);
+    void remove(int id);
+    void applyAll() const;
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> targets_;
+    int next_ = 1;
+};
 
 // Deletes and rewrites "Lang0.txt" (Turkish) and "Lang1.txt" (English) in the temp folder.
 // Raises std::runtime_error when a file cannot be written.

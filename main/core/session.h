@@ -18,6 +18,7 @@
 
 namespace tv {
 
+class FrameViewPort;  // settings.h
 struct GeoidStore;  // geoid.cpp: the nodes of "Geoid.dat", read once
 
 // What the engine asks of the main window's views. Every method has a harmless default,
@@ -63,6 +64,7 @@ struct SettingsMirror {
     double distanceCriterion = 0.07;
     int hour = 1, minute = 0, second = 0;
     double readingDifference = 0;
+    std::string editionText;       // the edition's text (status panel 3)
 };
 
 // Job flags of the RW5 reader: set from the marker lines of a job's first pass, read by the
@@ -159,6 +161,10 @@ public:
 
     // The active language list (LLB1) that LangText asks; Turkish until a language is loaded.
     std::vector<std::string> llb1 = BuiltInLanguageList(kLanguageTurkish);
+    // Windows that take the language when ApplyLanguage runs (language.h).
+    LanguageTargets languageTargets;
+    // The windows the settings steps reach (menu, settings dialog, ...); none without windows.
+    FrameViewPort* frameView = nullptr;
 
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;

@@ -52,6 +52,14 @@ struct Window {
         s.live.autoSelect = true;
         form = std::make_unique<TAnaForm>(s);
         form->resize(1100, 420);
+        // The first show runs the start-up steps (settings, an empty project): the records come after.
+        form->show();
+        QApplication::processEvents();
+        s.mirror.distanceCriterion = 0.07;
+        s.mirror.readingDifference = 1.0 / 24;
+        s.live.fixOnly = true;
+        s.live.autoSelect = true;
+        s.flags.viewsStale = false;
     }
     ~Window() {
         form.reset();

@@ -113,6 +113,28 @@ TEST_F(MainWindowTest, GeometryWrittenOnResizeNotBeforeShowingNorWhileMinimised)
     EXPECT_TRUE(t.settings.values.empty());
 }
 
+TEST_F(MainWindowTest, StoredOuterGeometryIsAppliedAsWritten) {
+    TAnaForm form(t.s());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.setOuterGeometry({40, 30, 600, 1000});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.outerGeometry().width == 1000; }, 5000));
+    WindowGeometry g = form.outerGeometry();
+    EXPECT_EQ(g.top, 40);
+    EXPECT_EQ(g.left, 30);
+    EXPECT_EQ(g.height, 600);
+    // Values of 0 or less leave that part as it is.
+    form.setOuterGeometry({0, -5, 0, 900});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.outerGeometry().width == 900; }, 5000));
+    g = form.outerGeometry();
+    EXPECT_EQ(g.top, 40);
+    EXPECT_EQ(g.left, 30);
+    EXPECT_EQ(g.height, 600);
+    // What the resize wrote is what was applied.
+    EXPECT_EQ(t.settings.values["Width"], "900");
+    EXPECT_EQ(t.settings.values["Height"], "600");
+}
+
 TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheControl) {
     TAnaForm form(t.s());
     auto* edit = new QLineEdit(form.tabWidget(TAnaForm::TabStart));

@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include "main/core/ui/main_frame.h"
 #include <algorithm>
 #include <exception>
 
@@ -78,10 +80,16 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     gridTabs_ = new GridTabs(*this);
     session_.setViews(this);
     TntFormCreate();
+    frame_ = std::make_unique<MainFrame>(*this, session_);
     fileOpener_ = new FileOpener(this);
+    frame_->setMenuCommand(MenuCommand::Open, [this] { fileOpener_->open1Click(); });
+    frame_->setMenuCommand(MenuCommand::Add, [this] { fileOpener_->ekle1Click(); });
 }
 
-TAnaForm::~TAnaForm() { FormDestroy(); }
+TAnaForm::~TAnaForm() {
+    frame_.reset();
+    FormDestroy();
+}
 
 void TAnaForm::TntFormCreate() {
     try {
@@ -136,8 +144,7 @@ void TAnaForm::FormResize() {
     // is applied); writing then would overwrite the stored geometry with the design size.
     if (!created_ || !isVisible()) return;
     const QSize client = drawingClientSize();
-    if (client.width() < 1 || client.height() < 1) return;
-    MainWindowResize(session_, outerGeometry(), client.width(), client.height());
+    if (!MainWindowResize(session_, outerGeometry(), client.width(), client.height())) return;
     placeButtons();
 }
 

@@ -19,6 +19,7 @@ class QKeyEvent;
 
 namespace tv::ui {
 
+class MainFrame;
 class FileOpener;
 class GridTabs;
 
@@ -36,6 +37,8 @@ public:
     QWidget* tabWidget(int tab) { return tabs_[static_cast<size_t>(tab)]; }
     QLabel* statusPanel(int i) { return panels_[static_cast<size_t>(i)]; }
     QProgressBar* progressBar() { return progress_; }
+    // The menu, settings dialog, first showing and language of the window (main_frame.h).
+    MainFrame* frame() { return frame_.get(); }
     FileOpener* fileOpener() { return fileOpener_; }
 
     // The drawing tab's client area: the drawing window goes into its layout and fills it.
@@ -98,6 +101,7 @@ private:
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
     GridTabs* gridTabs_ = nullptr;
+    std::unique_ptr<MainFrame> frame_;
     FileOpener* fileOpener_ = nullptr;
 };
 
