@@ -365,6 +365,7 @@ void AfterRead(Session& s, const std::string& file) {
         k.outputPanelVisible = true;
         GpsGrid(s);
         s.views().setActiveTab(1);
+        PageChange(s);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
+#include "main/core/grids.h"
 #include "main/core/language.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
@@ -33,6 +34,13 @@ public:
     virtual void setCaption(const std::string& caption) {}
     // The record grids and lists changed and should be shown again.
     virtual void recordsChanged() {}
+    // Grid 0 (RTK), 1 (Poligon) or 2 (Detay) was rebuilt or re-sorted (Session::grids).
+    virtual void gridChanged(int grid) {}
+    virtual void focusGrid(int grid) {}
+    // The save button "Kaydet" and the "Proc." button "PrcBtn".
+    virtual void setKaydetVisible(bool visible) {}
+    virtual void setKaydetEnabled(bool enabled) {}
+    virtual void setPrcBtnVisible(bool visible) {}
 };
 
 // Antenna constants "Radius", "L1", "SHMP" as texts.
@@ -132,6 +140,7 @@ public:
     std::vector<std::string> listBox12, listBox13;  // total-station lists / queues
     std::vector<std::string> listBox14;             // deletion queue
     ToolPointArrays toolPoints;
+    GridViews grids;  // Grid0, Grid1, Grid2 and the selection dialog (grids.h)
 
     std::string currentFileName;  // UTF-8 path of the file being read
 

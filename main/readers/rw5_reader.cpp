@@ -1,9 +1,10 @@
 #include "main/readers/rw5_reader.h"
 
+#include <bitset>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include "main/core/datetime.h"
 #include "main/core/dispatcher.h"
@@ -41,25 +42,6 @@ std::string CutAt(std::string& text, char sep) {
     return part;
 }
 
-// An exception's text for a message box: engine texts are CP1254, but a text that is
-// already valid UTF-8 (plain ASCII included) is shown as it is.
-bool IsUtf8(const std::string& t) {
-    std::size_t i = 0;
-    while (i < t.size()) {
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        std::size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-        if (extra == 9 || (extra > 0 && i + extra >= t.size())) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-std::string MessageText(const char* what) {
-    std::string t = what ? what : "";
-    return IsUtf8(t) ? t : Cp1254ToUtf8(t);
-}
-
 struct AntennaValues {
     const char* l1;
     const char* shmp;
@@ -74,29 +56,96 @@ void SetAntenna(Session& s, const AntennaValues& v) {
 
 constexpr AntennaValues kSurvXAntenna{"0.0700", "0.044", "0.079"};
 
+// The marker texts of the first pass. A line is searched once: the markers that begin with
+// "--" or "[" are compared at each place where the line holds "--" or "[", the others are
+// searched for.
+enum Marker : int {
+    MHiSurvey, MMSurvey, MGeoSurv, MLandStar, MNuwa, MTopSurv, MMagnet, MSurPro, MRtkGo, MSurvStar, MAt202, MAt100,
+    MStonex, MSSurvey, MAt111, MEqT300, MEqN3, MEqF8, MEqSpaceF8, MSurveyMaster, MSurvX, MFjd, MZmax, MZolt, MSurPad,
+    MGpsPn, MSatlab, MarkerCount
+};
+using MarkerSet = std::bitset<MarkerCount>;
+struct MarkerText {
+    Marker id;
+    std::string_view text;
+};
+constexpr MarkerText kDashMarkers[] = {
+    {MHiSurvey, "--Hi-Survey Version"},
+    {MMSurvey, "--M-Survey Version"},
+    {MGeoSurv, "--GeoSurv Version"},
+    {MLandStar, "--LandStar Version "},
+    {MNuwa, "--Nuwa Version "},
+    {MTopSurv, "--TopSURV "},
+    {MMagnet, "--MAGNET Field "},
+    {MSurPro, "--SurPro "},
+    {MRtkGo, "--RTK GO"},
+    {MSurvStar, "--SurvStar"},
+    {MAt202, "--Antenna Type: [AT202],RA"},
+    {MAt100, "--Antenna Type: [AT100],RA"},
+    {MStonex, "--Stonex Cube"},
+    {MSSurvey, "--S-survey Version"},
+    {MAt111, "--Antenna Type: [AT111]"},
+    {MEqT300, "--Equipment:T300"},
+    {MEqN3, "--Equipment:N3,"},
+    {MEqF8, "--Equipment:F8,"},
+    {MEqSpaceF8, "--Equipment: F8,"},
+    {MSurveyMaster, "--App:Survey Master,Version:"},
+    {MSurvX, "--SurvX Version"},
+};
+constexpr MarkerText kBracketMarkers[] = {{MFjd, "[FJD"}, {MZmax, "[ZMax GPS UHF]"}};
+constexpr MarkerText kOtherMarkers[] = {
+    {MZolt, "ZOLT"}, {MSurPad, "SurPad Ver"}, {MGpsPn, "GPS,PN"}, {MSatlab, "Satlab Geosolutions,"}};
+
+MarkerSet FindMarkers(std::string_view line) {
+    MarkerSet found;
+    for (auto p = line.find("--"); p != std::string_view::npos; p = line.find("--", p + 1)) {
+        std::string_view rest = line.substr(p);
+        for (const auto& m : kDashMarkers)
+            if (rest.starts_with(m.text)) found.set(m.id);
+    }
+    for (auto p = line.find('['); p != std::string_view::npos; p = line.find('[', p + 1)) {
+        std::string_view rest = line.substr(p);
+        for (const auto& m : kBracketMarkers)
+            if (rest.starts_with(m.text)) found.set(m.id);
+    }
+    for (const auto& m : kOtherMarkers)
+        if (line.find(m.text) != std::string_view::npos) found.set(m.id);
+    return found;
+}
+
 // The markers that end the first pass, in the order they are tested.
 enum class EndJob { Fjd, RtkGo, Satlab, DecimalComma, Stonex, SSurvey, ConstantsOnly };
 struct Ending {
-    const char* marker;
+    Marker marker;
     EndJob job;
     AntennaValues antenna;  // l1 null: constants unchanged
 };
 constexpr Ending kEndings[] = {
-    {"[FJD", EndJob::Fjd, {nullptr, nullptr, nullptr}},
-    {"--RTK GO", EndJob::RtkGo, {nullptr, nullptr, nullptr}},
-    {"--SurvStar", EndJob::RtkGo, {nullptr, nullptr, nullptr}},
-    {"Satlab Geosolutions,", EndJob::Satlab, {"0.08474", "0.000", "0.13"}},
-    {"--Antenna Type: [AT202],RA", EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
-    {"--Antenna Type: [AT100],RA", EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
-    {"--Stonex Cube", EndJob::Stonex, {"0.0924", "0.0572", "0.0756"}},
-    {"--S-survey Version", EndJob::SSurvey, {"0.0655", "0.000", "0.124"}},
-    {"--Antenna Type: [AT111]", EndJob::ConstantsOnly, {"0.0207", "0.0520", "0.0658"}},
+    {MFjd, EndJob::Fjd, {nullptr, nullptr, nullptr}},
+    {MRtkGo, EndJob::RtkGo, {nullptr, nullptr, nullptr}},
+    {MSurvStar, EndJob::RtkGo, {nullptr, nullptr, nullptr}},
+    {MSatlab, EndJob::Satlab, {"0.08474", "0.000", "0.13"}},
+    {MAt202, EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
+    {MAt100, EndJob::DecimalComma, {"0.07265", "0.0571", "0.69"}},
+    {MStonex, EndJob::Stonex, {"0.0924", "0.0572", "0.0756"}},
+    {MSSurvey, EndJob::SSurvey, {"0.0655", "0.000", "0.124"}},
+    {MAt111, EndJob::ConstantsOnly, {"0.0207", "0.0520", "0.0658"}},
 };
-const Ending* FirstEnding(const std::string& line) {
-    for (const auto& e : kEndings)
-        if (Contains(line, e.marker)) return &e;
-    return nullptr;
-}
+
+// The equipment markers, tested after the ending markers; each sets its constants.
+struct Equipment {
+    Marker marker;
+    bool keepTime1;  // otherwise the SurvX job
+    AntennaValues antenna;
+};
+constexpr Equipment kEquipment[] = {
+    {MEqT300, true, {"0.0000", "0.071", "0.079"}},
+    {MEqN3, true, {"0.0000", "0.071", "0.079"}},
+    {MEqF8, true, {"0.080", "0.0000", "0.124"}},
+    {MEqSpaceF8, true, {"0.0800", "0.0000", "0.124"}},
+    {MSurveyMaster, true, {"0.0000", "0.071", "0.079"}},
+    {MSurvX, false, kSurvXAntenna},
+};
 
 // Seconds of the week from a "--GT" time field: a text of exactly 6 characters holds whole
 // seconds, any other holds milliseconds.
@@ -211,21 +260,29 @@ void Rw5Read::firstPass() {
             second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
         }
         // Program markers.
-        if (Contains(c, "--Hi-Survey Version")) j.hiSurveyJob = true;
-        if (Contains(c, "--M-Survey Version")) j.mSurveyJob = true;
-        if (Contains(c, "--GeoSurv Version")) j.geoSurvJob = true;
-        if (Contains(c, "--LandStar Version ")) f.landStarJob = true;
-        if (Contains(c, "--Nuwa Version ")) f.nuwaJob = true;
-        if (Contains(c, "ZOLT")) j.zoltJob = true;
-        if (Contains(c, "--TopSURV ") || Contains(c, "--MAGNET Field ")) topSurvJob_ = true;
-        if (Contains(c, "[ZMax GPS UHF]")) zmaxRadio_ = true;
-        if (Contains(c, "--SurPro ")) r_.keepBaseHeight = true;
-        if (Contains(c, "SurPad Ver")) j.surPadJob = true;
-        if (Contains(c, "GPS,PN")) gpsRecordSeen_ = true;
+        const MarkerSet m = FindMarkers(c);
+        if (m[MHiSurvey]) j.hiSurveyJob = true;
+        if (m[MMSurvey]) j.mSurveyJob = true;
+        if (m[MGeoSurv]) j.geoSurvJob = true;
+        if (m[MLandStar]) f.landStarJob = true;
+        if (m[MNuwa]) f.nuwaJob = true;
+        if (m[MZolt]) j.zoltJob = true;
+        if (m[MTopSurv] || m[MMagnet]) topSurvJob_ = true;
+        if (m[MZmax]) zmaxRadio_ = true;
+        if (m[MSurPro]) r_.keepBaseHeight = true;
+        if (m[MSurPad]) j.surPadJob = true;
+        if (m[MGpsPn]) gpsRecordSeen_ = true;
 
-        // Ending markers: the first one found decides and ends the pass.
-        if (const Ending* e = FirstEnding(c)) {
-            switch (e->job) {
+        // Ending markers: the first one in the table's order decides and ends the pass.
+        const Ending* ending = nullptr;
+        for (const auto& e : kEndings) {
+            if (m[e.marker]) {
+                ending = &e;
+                break;
+            }
+        }
+        if (ending) {
+            switch (ending->job) {
             case EndJob::Fjd: j.fjdJob = true; break;
             case EndJob::RtkGo: j.rtkGoJob = true; break;
             case EndJob::Satlab: j.satlabJob = true; break;
@@ -234,26 +291,13 @@ void Rw5Read::firstPass() {
             case EndJob::SSurvey: r_.keepTime2 = true; break;
             case EndJob::ConstantsOnly: break;
             }
-            if (e->antenna.l1) SetAntenna(s_, e->antenna);
+            if (ending->antenna.l1) SetAntenna(s_, ending->antenna);
             break;
         }
 
         // Equipment markers.
-        struct Equipment {
-            const char* marker;
-            bool keepTime1;
-            AntennaValues antenna;
-        };
-        static const Equipment equipment[] = {
-            {"--Equipment:T300", true, {"0.0000", "0.071", "0.079"}},
-            {"--Equipment:N3,", true, {"0.0000", "0.071", "0.079"}},
-            {"--Equipment:F8,", true, {"0.080", "0.0000", "0.124"}},
-            {"--Equipment: F8,", true, {"0.0800", "0.0000", "0.124"}},
-            {"--App:Survey Master,Version:", true, {"0.0000", "0.071", "0.079"}},
-            {"--SurvX Version", false, kSurvXAntenna},
-        };
-        for (const auto& e : equipment) {
-            if (!Contains(c, e.marker)) continue;
+        for (const auto& e : kEquipment) {
+            if (!m[e.marker]) continue;
             if (e.keepTime1)
                 r_.keepTime1 = true;
             else
@@ -292,36 +336,47 @@ void Rw5Read::firstPassGt(std::string l) {
 // The kind of a line: the tests in this order, the last one that matches decides. A record
 // line (base, point, line setup) is always its record, even when a later test that searches
 // the whole line (a code "okuma", a name holding "G0,") matches too.
-Rw5Read::Kind Rw5Read::KindOf(const std::string& l) {
-    if (StartsWith(l, "BP,")) return Kind::Base;
-    if (StartsWith(l, "GPS,P")) return Kind::Point;
-    if (StartsWith(l, "LS,HR")) return Kind::LineSetup;
-    auto begins = [&](std::initializer_list<const char*> ps) {
-        for (const char* p : ps)
-            if (StartsWith(l, p)) return true;
+Rw5Read::Kind Rw5Read::KindOf(const std::string& line) {
+    const std::string_view l(line);
+    if (l.starts_with("BP,")) return Kind::Base;
+    if (l.starts_with("GPS,P")) return Kind::Point;
+    if (l.starts_with("LS,HR")) return Kind::LineSetup;
+    auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
+    auto begins = [&](std::initializer_list<std::string_view> ps) {
+        for (auto p : ps)
+            if (l.starts_with(p)) return true;
         return false;
     };
+    const bool comment = l.starts_with("--");
     Kind k = Kind::None;
-    if (begins({"--HHRMS:", "--HRMS:", "--HSDV:", "--HSIG:"})) k = Kind::Hrms;
-    if (begins({"--Base Rod Hgt:"})) k = Kind::BaseRodHgt;
-    if (begins({"--RMS:"})) k = Kind::Rms;
-    if (begins({"--Entered "})) k = Kind::Entered;
-    if (Contains(l, "okuma")) k = Kind::Okuma;
-    if (begins({"--DT"})) k = Kind::Dt;
-    if (begins({"--TM"})) k = Kind::Tm;
-    if (begins({"--RTK Method:", "--Equipment: "})) k = Kind::RtkMethod;
-    if (Contains(l, "G0,")) k = Kind::G0;
-    if (begins({"--Valid"})) k = Kind::Valid;
-    if (begins({"--ModeType:"})) k = Kind::ModeType;
-    if (Contains(l, "Fixed Readings")) k = Kind::FixedReadings;
-    if (begins({"--ERMS Avg:", "--HRMS Avg:", "--HSDV Avg:"})) k = Kind::HrmsAvg;
-    if (begins({"--PDOP Avg:"})) k = Kind::PdopAvg;
-    if (begins({"--Number of S"})) k = Kind::NumberOfSats;
-    if (begins({"--GT"})) k = Kind::Gt;
-    if (begins({"--Ortalama u"})) k = Kind::Ortalama;
-    if (begins({"--VRMS Avg:", "--VSDV Avg:", "--NRMS Avg:"})) k = Kind::VrmsAvg;
-    if (begins({"--Antenna"})) k = Kind::Antenna;
-    if (begins({"--GS,PN"})) k = Kind::GridLine;
+    if (comment) {
+        if (begins({"--HHRMS:", "--HRMS:", "--HSDV:", "--HSIG:"})) k = Kind::Hrms;
+        if (begins({"--Base Rod Hgt:"})) k = Kind::BaseRodHgt;
+        if (begins({"--RMS:"})) k = Kind::Rms;
+        if (begins({"--Entered "})) k = Kind::Entered;
+    }
+    if (holds("okuma")) k = Kind::Okuma;
+    if (comment) {
+        if (begins({"--DT"})) k = Kind::Dt;
+        if (begins({"--TM"})) k = Kind::Tm;
+        if (begins({"--RTK Method:", "--Equipment: "})) k = Kind::RtkMethod;
+    }
+    if (holds("G0,")) k = Kind::G0;
+    if (comment) {
+        if (begins({"--Valid"})) k = Kind::Valid;
+        if (begins({"--ModeType:"})) k = Kind::ModeType;
+    }
+    if (holds("Fixed Readings")) k = Kind::FixedReadings;
+    if (comment) {
+        if (begins({"--ERMS Avg:", "--HRMS Avg:", "--HSDV Avg:"})) k = Kind::HrmsAvg;
+        if (begins({"--PDOP Avg:"})) k = Kind::PdopAvg;
+        if (begins({"--Number of S"})) k = Kind::NumberOfSats;
+        if (begins({"--GT"})) k = Kind::Gt;
+        if (begins({"--Ortalama u"})) k = Kind::Ortalama;
+        if (begins({"--VRMS Avg:", "--VSDV Avg:", "--NRMS Avg:"})) k = Kind::VrmsAvg;
+        if (begins({"--Antenna"})) k = Kind::Antenna;
+        if (begins({"--GS,PN"})) k = Kind::GridLine;
+    }
     return k;
 }
 
@@ -337,8 +392,8 @@ void Rw5Read::readLine(std::size_t index) {
         l = Drop(l, 18);
         r_.baseAntennaHeight = NextToken(l);
     }
-    l = ReplaceAll(l, "F\xDDX", "FIX");
-    l = ReplaceAll(l, ",,", "");
+    if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
+    if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
     if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
     Kind kind = KindOf(l);
     if (j.geoSurvJob) {
@@ -694,7 +749,9 @@ void RefuseFile(Session& s) {
 std::vector<std::string> LoadTextLines(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file \"" + PathToUtf8(file) + "\".");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     return SplitTextLines(bytes);
 }
 
@@ -742,7 +799,7 @@ void rw5dosya(Session& s) {
     try {
         read.ownReading();
     } catch (const std::exception& e) {
-        s.dialogs().showMessage(MessageText(e.what()));
+        s.dialogs().showMessage(ExceptionText(e));
     }
 }
 

@@ -295,7 +295,8 @@ TEST_F(Road, StepsAroundTheReader) {
     EXPECT_EQ(s.koord.cbDatum, 0);
     EXPECT_EQ(s.koord.cbTip, 2);
     EXPECT_EQ(ts.status.panels[0], "Cri.:0.07m [FIX]");
-    EXPECT_EQ(ts.status.panels[1], "ITRF-TM 3\xC2\xB0" "33\xC2\xB0" "E");
+    // The dispatcher's zone label; PageChange at the end of the read writes panel 1 again (Sbyaz).
+    EXPECT_EQ(s.dispatch.zoneLabel, "ITRF-TM 3\xC2\xB0" "33\xC2\xB0" "E");
     EXPECT_EQ(s.koord.cbZon, (std::vector<std::string>{" 30\xB0" "E", " 33\xB0" "E Z36", " 36\xB0" "E"}));
     EXPECT_EQ(s.koord.cbZonIndex, 1);
     EXPECT_EQ(views.active, 1);
@@ -319,7 +320,7 @@ TEST_F(Road, ZoneModesSetTheirLabels) {
         ts.settings.values["ZW"] = c.zw;
         s.proj.centralMeridian = c.cm;
         Open(File("z" + std::to_string(n++) + ".cst", "x"));
-        EXPECT_EQ(ts.status.panels[1], c.label) << c.zw;
+        EXPECT_EQ(s.dispatch.zoneLabel, c.label) << c.zw;
         EXPECT_EQ(s.koord.choicesVisible, c.choices) << c.zw;
     }
     EXPECT_EQ(s.proj.projString, "+proj=tmerc +lon_0=33");
@@ -344,7 +345,8 @@ TEST_F(Road, RecordListFileGoesIntoTheRecordList) {
     Open(File("list.gps", kPointLine + "\r\n" + kBaseLine + "\r\n"));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(s.listBox1.lines(), (std::vector<std::string>{kBaseLine, kPointLine}));
-    EXPECT_TRUE(s.listBox0.empty());
+    // gpsdosya emptied the raw-line list; Doldur leaves a copy of the record list there.
+    EXPECT_EQ(s.listBox0, s.listBox1.lines());
 }
 
 TEST_F(Road, ProjectArchiveRoundTripByteForByte) {

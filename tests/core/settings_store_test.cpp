@@ -257,7 +257,7 @@ TEST_F(SettingsTest, CancelledDialogChangesNothingButTheZoneChoice) {
     EXPECT_DOUBLE_EQ(static_cast<double>(s().proj.zoneScale), 0.9996);
     EXPECT_DOUBLE_EQ(static_cast<double>(s().proj.falseNorthing), 10000000.0);
     EXPECT_EQ(s().listBox1.lines(), before);  // moved through the raw-line list unchanged
-    EXPECT_TRUE(s().listBox0.empty());
+    EXPECT_EQ(s().listBox0, before);  // Doldur leaves a copy of the record list there
     EXPECT_TRUE(s().live.fixOnly);
     EXPECT_EQ(LangText(s(), 55), "Uyar\xC4\xB1");
     EXPECT_EQ(s().mirror.hour, 1);

@@ -15,6 +15,8 @@
 #include "main/core/records.h"
 #include "main/core/session.h"
 #include "main/core/text.h"
+#include "main/core/dispatcher.h"
+#include "main/readers/reader_table.h"
 #include "main/readers/rw5_reader.h"
 #include "support/fakes.h"
 
@@ -518,6 +520,10 @@ TEST_F(Rw5Test, HandOverOrderDecidesBetweenMarkers) {
         {{"--LandStar Version 8.0", "--Equipment:T300"}, "T300dosya"},
         {{"--Hi-Survey Version 2.0", "Satlab Geosolutions, SLC"}, "T320dosya"},
         {{"--Equipment:T300", "--S-survey Version 3"}, "T310dosya"},
+        // Markers are found anywhere in a line.
+        {{"x --y ---M-Survey Version 1.0"}, "T310dosya"},
+        {{"x [[FJD"}, "T320dosya"},
+        {{"text, Satlab Geosolutions, SLC"}, "satdosya"},
     };
     registerSubReaders();
     for (const auto& c : cases) {
@@ -592,6 +598,31 @@ TEST_F(Rw5Test, DemoJobOfTheScriptReads) {
     EXPECT_EQ(last[1], "09:19:51");
     EXPECT_EQ(last[15], "MEAN");
     EXPECT_EQ(last[19], "\xDDN\xDE");
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// Opened by name, an RW5 job goes through the dispatcher to this reader; a failure of the own
+// reading is shown once (by the reader), a failure of the first pass once (by the dispatcher).
+TEST_F(Rw5Test, OpenedByNameThroughTheDispatcher) {
+    RegisterReaders(s.readers);
+    const std::string bp = std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500";
+    OpenByName(s, write({"JB,NMX,DT06-24-2019,TM10:04:32", "--RTK Method: RTK", bp}, "a.rw5"));
+    EXPECT_EQ(s.listBox1.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+
+    OpenByName(s, write({"JB,NMX,DT06-24-2019,TM10:04:32", "LS,HRx"}, "b.rw5"));
+    EXPECT_EQ(s.listBox1.size(), 1u);
+    EXPECT_EQ(ts.dialogs.shown.size(), 1u);
+
+    OpenByName(s, write({"JB,NMX,DTxx-24-2019,TM10:04:32", bp}, "c.rw5"));
+    EXPECT_EQ(s.listBox1.size(), 1u);
+    EXPECT_EQ(ts.dialogs.shown.size(), 2u);
+    EXPECT_TRUE(ts.dialogs.shown.back().plain);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "main/core/single_instance.h"
 #include "main/core/ui/file_opener.h"
 
+#include "main/core/ui/grid_views.h"
+
 namespace tv::ui {
 
 TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
@@ -75,6 +77,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     PrcBtn->hide();
 
     qApp->installEventFilter(this);  // key preview
+    gridTabs_ = new GridTabs(*this);
     session_.setViews(this);
     TntFormCreate();
     frame_ = std::make_unique<MainFrame>(*this, session_);
@@ -185,14 +188,19 @@ bool TAnaForm::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+// Tab changes made by the program are no tab change of the user: PageChange does not run.
 void TAnaForm::setTabVisible(int tab, bool visible) {
+    GridTabs::ProgramChange quiet(gridTabs_);
     if (tab >= 0 && tab < TabCount) page_->setTabVisible(tab, visible);
 }
 void TAnaForm::setActiveTab(int tab) {
+    GridTabs::ProgramChange quiet(gridTabs_);
     if (tab >= 0 && tab < TabCount) page_->setCurrentIndex(tab);
 }
 int TAnaForm::activeTab() const { return page_->currentIndex(); }
 void TAnaForm::setTabControlEnabled(bool enabled) { page_->setEnabled(enabled); }
+void TAnaForm::gridChanged(int grid) { gridTabs_->gridChanged(grid); }
+void TAnaForm::focusGrid(int grid) { gridTabs_->focusGrid(grid); }
 void TAnaForm::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
 }  // namespace tv::ui

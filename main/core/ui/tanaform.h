@@ -21,6 +21,7 @@ namespace tv::ui {
 
 class MainFrame;
 class FileOpener;
+class GridTabs;
 
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
@@ -69,6 +70,14 @@ public:
     int activeTab() const override;
     void setTabControlEnabled(bool enabled) override;
     void setCaption(const std::string& caption) override;
+    void gridChanged(int grid) override;
+    void focusGrid(int grid) override;
+    void setKaydetVisible(bool visible) override { Kaydet->setVisible(visible); }
+    void setKaydetEnabled(bool enabled) override { Kaydet->setEnabled(enabled); }
+    void setPrcBtnVisible(bool visible) override { PrcBtn->setVisible(visible); }
+
+    // The RTK, Poligon and Detay grids and the selection dialog.
+    GridTabs* gridTabs() { return gridTabs_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -91,6 +100,7 @@ private:
     std::array<QString, TabCount> tabTitles_{};
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
+    GridTabs* gridTabs_ = nullptr;
     std::unique_ptr<MainFrame> frame_;
     FileOpener* fileOpener_ = nullptr;
 };
