@@ -90,6 +90,14 @@ std::string DmsCell(std::string_view text) {
 
 std::string Underscored(std::string_view name) { return ReplaceAll(Trim(name), " ", "_"); }
 
+// Coordinates are millimetre texts, but their differences are worked out in binary and come
+// out some 1e-10 m either side of the decimal value: 100.070 - 100.000 gives 0.06999999999.
+// A difference that equals the criterion in the texts must count as equal, so both tests
+// allow a micrometre.
+constexpr double kEqualSlack = 1e-6;
+bool AtLeast(double difference, double criterion) { return difference >= criterion - kEqualSlack; }
+bool Above(double difference, double criterion) { return difference > criterion + kEqualSlack; }
+
 bool CaseLess(const std::string& a, const std::string& b) { return RecordList::less(a, b); }
 
 // The order of texts by RecordList::less, stable. The sort runs on the first 16 folded bytes
@@ -505,8 +513,8 @@ void DecideGroup(Session& s, std::vector<std::string> group, KoryazOutput& out) 
 
     KoryazOutput local;
     local.details = std::move(unchosen);
-    const bool apart = std::fabs(m2.e - m1.e) >= crit || std::fabs(m2.n - m1.n) >= crit;
-    const bool tooSoon = std::llabs(t1 - t2) <= span || std::fabs(m2.h - m1.h) >= crit;
+    const bool apart = AtLeast(std::fabs(m2.e - m1.e), crit) || AtLeast(std::fabs(m2.n - m1.n), crit);
+    const bool tooSoon = std::llabs(t1 - t2) <= span || AtLeast(std::fabs(m2.h - m1.h), crit);
     if (apart || tooSoon) {
         local.details.push_back(l1);
         local.details.push_back(l2);
@@ -699,8 +707,8 @@ void Doldur(Session& s) {
     const Candidate* prev = nullptr;
     for (auto& c : cands) {
         if (!c.longOccupation) continue;
-        if (prev && (std::fabs(c.e - prev->e) > crit || std::fabs(c.n - prev->n) > crit ||
-                     std::fabs(c.h - prev->h) > crit))
+        if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
+                     Above(std::fabs(c.h - prev->h), crit)))
             Koryaz(s, groupList, out);
         groupList.push_back(c.detail);
         prev = &c;

@@ -144,6 +144,26 @@ TEST(Doldur, CriterionGroupsAboveAndTestsAtEquality) {
         // The selection dialog keeps the items of the last group it was given.
         EXPECT_EQ(f.s.grids.polsec.lines.size(), c.lastGroup) << c.criterion << " " << c.e2;
     }
+    // Differences equal to the criterion in the texts but not in binary (100.070 - 100.000
+    // is 0.0699999999..., 532123.526 - 532123.456 likewise) still fail the test; one
+    // millimetre less is averaged.
+    struct Off {
+        std::string e1, e2, h2;
+        size_t averaged;
+    };
+    for (const Off& c : {Off{"500000.000", "500000.030", "100.070", 0}, Off{"532123.456", "532123.526", "100.020", 0},
+                         Off{"500000.000", "500000.030", "100.069", 1}, Off{"532123.456", "532123.525", "100.020", 1}}) {
+        Fixture f;
+        P a, b;
+        a.e = c.e1;
+        b.e = c.e2;
+        b.h = c.h2;
+        b.time = "12:00:00";
+        f.Records({Line(a), Line(b)});
+        Doldur(f.s);
+        EXPECT_EQ(f.s.grids.grid1.points.size(), c.averaged) << c.e2 << " " << c.h2;
+        EXPECT_EQ(f.s.grids.grid2.lines.size(), 2 - 2 * c.averaged) << c.e2 << " " << c.h2;
+    }
 }
 
 TEST(Doldur, NineEpochsNeverAverage) {
