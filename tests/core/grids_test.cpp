@@ -447,6 +447,36 @@ TEST(GpsGrid, FillsTitlesAndLeavesTheLastPosition) {
     EXPECT_EQ(GridTitles(f.s, Grid0)[5], LangText(f.s, 10));
 }
 
+TEST(Grids, SingleCellsAreTheCellsShown) {
+    // Sorting and searching cut one cell of each row: it must be the cell the grid shows.
+    Fixture f;
+    f.s.live.fixOnly = false;
+    P v;
+    v.method = "vrs";
+    v.code = "XVRSX B,C";
+    v.time = "11:00:00";
+    v.lat = "39.1";
+    P flt;
+    flt.status = "FLOAT";
+    flt.lat = "39.2";
+    f.Records({kBase, Line(v), Line(flt), Pair("12:00:00")[0], Pair("12:00:00")[1]});
+    f.s.flags.vrsAsRtkFlag = true;
+    Doldur(f.s);
+    GpsGrid(f.s);
+    SortGrid(f.s, Grid0, 0, false, SortMode::Number);
+    ASSERT_EQ(f.s.grids.grid1.points.size(), 1u);
+    ASSERT_EQ(f.s.grids.grid2.lines.size(), 2u);
+    for (int g : {Grid0, Grid1, Grid2})
+        for (std::size_t r = 0; r < GridRowCount(f.s, g); ++r) {
+            const GridRow row = GridRowAt(f.s, g, r);
+            for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
+                EXPECT_EQ(GridCellAt(f.s, g, r, c), row.cells[static_cast<std::size_t>(c)]) << g << " " << r << " " << c;
+        }
+    // The code of the 11:00 line (display row 1 of the reversed grid) is shown "XRTKX B C".
+    EXPECT_EQ(GridCellAt(f.s, Grid0, 1, 19), "XRTKX B C");
+    EXPECT_EQ(FindInGrid(f.s, Grid0, 19, "xrtk", 0), std::optional<size_t>(1));
+}
+
 TEST(Grids, SortSearchAndMouseRules) {
     Fixture f;
     P a, b, c;
