@@ -888,10 +888,10 @@ void PageChange(Session& s) {
         case 3: {  // Detay
             const int grid = tab == 2 ? Grid1 : Grid2;
             auto empty = [&] { return grid == Grid1 ? s.grids.grid1.points.empty() : s.grids.grid2.lines.empty(); };
-            if (empty()) return toStart();
+            // Stale views are rebuilt before the test: new settings can fill an empty grid
+            // (a wider criterion) or empty a full one, and the grid is judged as it will be shown.
             rebuild();
             finishRebuild();
-            // A rebuild with new settings can leave the grid empty: it is not shown then either.
             if (empty()) return toStart();
             SortGrid(s, grid, 0, true, grid == Grid1 ? SortMode::Text : SortMode::Auto);
             s.views().focusGrid(grid);

@@ -577,6 +577,15 @@ TEST(PageChange, RebuildsStaleViewsAndRefusesEmptyTabs) {
     EXPECT_EQ(v.tab, 3);
     EXPECT_TRUE(v.kaydet);
     EXPECT_EQ(v.focused.back(), Grid2);
+    // The criterion widened again: the empty Poligon grid is rebuilt first and then shown.
+    f.s.mirror.distanceCriterion = 0.07;
+    f.s.flags.viewsStale = true;
+    v.tab = 2;
+    PageChange(f.s);
+    EXPECT_EQ(v.tab, 2);
+    EXPECT_EQ(f.s.grids.grid1.points.size(), 1u);
+    EXPECT_EQ(v.focused.back(), Grid1);
+    EXPECT_FALSE(f.s.flags.viewsStale);
 
     // A total-station job: tab changes leave everything as it is.
     f.s.flags.totalStationJob = true;
