@@ -107,7 +107,8 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
 void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
 
 // Fixes the project's zone from the CurrentRecord position and writes status panels 0..2.
-// Raises ConversionError for an unreadable latitude, longitude or ellipsoidal height.
+// Raises ConversionError for an unreadable latitude, longitude, "+lon_0=" or ellipsoidal
+// height; an unreadable position (or meridian) leaves the state and projectionSet unchanged.
 void SetupProjection(Session& s);
 
 // Geocentric to geodetic on the state's ellipsoid; raises std::domain_error at the Earth's centre.
