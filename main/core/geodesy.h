@@ -135,7 +135,8 @@ private:
 };
 
 // The definition as PROJ is given it: "+towgs84", "+nadgrids", "+geoidgrids", "+type" and
-// "+wktext" dropped, "+datum=" replaced by its ellipsoid (or dropped when one is given).
+// "+wktext" dropped, "+datum=" dropped when an ellipsoid is given, else replaced by its
+// ellipsoid; an unknown datum without an ellipsoid is kept, so PROJ refuses the definition.
 std::string PureProjectionDefinition(const std::string& definition);
 
 // Results in p.easting, p.northing; 0 and 0 when PROJ fails or gives a non-finite result.
