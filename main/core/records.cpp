@@ -8,6 +8,7 @@
 #include <charconv>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "main/core/datetime.h"
 #include "main/core/geodesy.h"
@@ -147,7 +148,7 @@ bool ComposePoint(CurrentRecord& r) {
     const std::string vRms = r.vRms.empty() ? GeneralNumber(hRms * 1.5L) : r.vRms;
     r.pdop = Fixed(StrToFloatL(r.pdop), 4, 2);
     r.line = RecordLineOf(r, vRms);
-    if (r.latitude + "," + r.longitude == "0,0") r.line = ",,,";
+    if (r.latitude == "0" && r.longitude == "0") r.line = ",,,";  // latitude + "," + longitude is "0,0"
     return true;
 }
 
@@ -193,7 +194,7 @@ void Stryaz(Session& s) {
         r.previousBaseEasting = r.easting;
         r.previousBaseNorthing = r.northing;
     }
-    if (r.line.find(",,") == std::string::npos) s.listBox1.add(r.line);
+    if (r.line.find(",,") == std::string::npos) s.listBox1.add(std::move(r.line));
     r.line.clear();
     r.baseName.clear();
     r.satellites.clear();
