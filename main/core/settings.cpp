@@ -111,7 +111,8 @@ CustomDatumSettings ReadCustomDatumSettings(const Session& s) {
 }
 
 double ReadingDifference(int hour, int minute, int second) {
-    return std::fabs(static_cast<double>(hour * 3600 + minute * 60 + second)) / 86400.0;
+    // In double: values edited in the store can be any integer.
+    return std::fabs(hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
 void TntFormShow(Session& s) {

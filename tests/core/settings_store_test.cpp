@@ -157,6 +157,9 @@ TEST(ReadingDifference, IsTheDayFraction) {
     EXPECT_DOUBLE_EQ(ReadingDifference(0, 0, 0), 0.0);
     EXPECT_DOUBLE_EQ(ReadingDifference(24, 0, 0), 1.0);
     EXPECT_DOUBLE_EQ(ReadingDifference(0, 59, 59), 3599.0 / 86400);
+    // An hour edited in the store beyond any day count still gives its day fraction.
+    EXPECT_DOUBLE_EQ(ReadingDifference(2147483647, 0, 0), 2147483647.0 / 24);
+    EXPECT_DOUBLE_EQ(ReadingDifference(-2, 0, 0), 2.0 / 24);
 }
 
 TEST_F(SettingsTest, ConfirmedDialogWritesItsValues) {
