@@ -250,12 +250,7 @@ void BeforeRead(Session& s, const std::string& file) {
 
     s.rec.baseRecord = false;
     s.rec.realBase = false;
-    s.rec.keepBaseHeight = false;
-    s.rec.keepTime1 = false;
-    s.rec.keepTime2 = false;
-    s.flags.landStarJob = false;
-    s.flags.nuwaJob = false;
-    s.flags.decimalCommaJob = false;
+    ClearRw5JobFlags(s);
 
     int zw = s.settings().readInt("ZW", 0);
     if (zw < ZoneTm3 || zw > ZoneCustom) zw = ZoneTm3;

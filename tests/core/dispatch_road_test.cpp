@@ -44,6 +44,7 @@ struct ReaderCall {
     std::vector<std::string> rawLines;
     bool totalStationJob = false, decimalCommaJob = false, nuwaJob = false;
     bool tabControlEnabled = true, busy = false, anyTabVisible = false, baseRecord = true;
+    bool anyRw5JobFlag = true;
 };
 
 const char* const kAllReaders[] = {"rw0dosya",  "rw1dosya",  "rw2dosya", "rw3dosya",  "rw4dosya",  "rw5dosya",
@@ -85,6 +86,10 @@ protected:
             c.tabControlEnabled = views.enabled;
             c.busy = ts.cursor.busy;
             c.baseRecord = ss.rec.baseRecord;
+            const Rw5JobFlags& j = ss.flags.rw5;
+            c.anyRw5JobFlag = j.hiSurveyJob || j.mSurveyJob || j.rtkGoJob || j.fjdJob || j.satlabJob ||
+                              j.stonexJob || j.zoltJob || j.geoSurvJob || j.surPadJob || j.dateFromGpsTime ||
+                              ss.flags.landStarJob || ss.rec.keepBaseHeight || ss.rec.keepTime1 || ss.rec.keepTime2;
             for (int t = 1; t < 7; ++t) c.anyTabVisible |= views.visible[static_cast<size_t>(t)];
             calls.push_back(c);
             auto it = behaviour.find(routine);
@@ -264,6 +269,8 @@ TEST_F(Road, JxlSecondLineAndRtkFirstLine) {
 
 TEST_F(Road, StepsAroundTheReader) {
     s.rec.baseRecord = true;
+    s.flags.rw5.hiSurveyJob = s.flags.rw5.dateFromGpsTime = s.flags.landStarJob = true;  // the last job's flags
+    s.rec.keepTime1 = true;
     s.rec.previousBaseEasting = "1";
     s.listBox0 = {"left over"};
     s.koord.cbDatum = 2;
@@ -284,6 +291,7 @@ TEST_F(Road, StepsAroundTheReader) {
     EXPECT_TRUE(c.busy);
     EXPECT_FALSE(c.anyTabVisible);
     EXPECT_FALSE(c.baseRecord);
+    EXPECT_FALSE(c.anyRw5JobFlag);
     EXPECT_TRUE(s.rec.previousBaseEasting.empty());
     ExpectRestored();
 
