@@ -303,6 +303,7 @@ std::string ZoneLabel(const char* prefix, long double cm) {
 // Steps after the reader; they also run after a reader failed, so the project stays visible.
 void AfterRead(Session& s, const std::string& file) {
     s.dispatch.saveButtonVisible = true;
+    s.views().setKaydetVisible(true);
     s.currentFileName = file;
     s.od1.initialFolder = PathToUtf8(PathFromUtf8(file).parent_path());
     s.views().setTabControlEnabled(true);

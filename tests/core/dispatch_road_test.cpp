@@ -30,11 +30,13 @@ public:
     int active = 0;
     bool enabled = true;
     std::string caption = "Tarvoline";
+    bool kaydet = false;
     void setTabVisible(int tab, bool v) override { visible.at(static_cast<size_t>(tab)) = v; }
     void setActiveTab(int tab) override { active = tab; }
     int activeTab() const override { return active; }
     void setTabControlEnabled(bool e) override { enabled = e; }
     void setCaption(const std::string& c) override { caption = c; }
+    void setKaydetVisible(bool v) override { kaydet = v; }
 };
 
 // What a reader saw when it started.
@@ -185,6 +187,7 @@ TEST_F(Road, FieldGeniusWithEdmModeIsATotalStationJob) {
     EXPECT_EQ(ts.status.panels[0], "");
     EXPECT_EQ(ts.status.panels[1], "");
     EXPECT_TRUE(s.koord.totalStationChoiceVisible);
+    EXPECT_TRUE(views.kaydet);  // the save button, though no tab change follows
 
     // The next read starts without the total-station flag.
     calls.clear();
