@@ -482,6 +482,9 @@ void yukle(Session& s) {
         AfterRead(s, file);
     }
     if (failed) s.dialogs().showMessage(failure);
+    // Files dropped while this read ran were only queued; unless a drain runs that opens
+    // them, they are opened now, one after another.
+    if (!s.dispatch.draining && !s.dispatch.dropQueue.empty()) OpenDroppedFiles(s);
 }
 
 std::string ExceptionText(const std::exception& e) {

@@ -536,6 +536,21 @@ TEST_F(Road, DroppedFilesAreReadInOrderAndADropDuringAReadWaits) {
     EXPECT_TRUE(s.dispatch.dropQueue.empty());
 }
 
+TEST_F(Road, ADropDuringAReadOfTheOpenCommandIsReadAfterIt) {
+    const std::string a = File("a.cst", "x"), d = File("d.cst", "x"), e = File("e.cst", "x");
+    behaviour["cstdosya"] = [&](Session& ss) {
+        if (ss.currentFileName != a) return;
+        QueueDroppedFiles(ss, {d, e});
+        OpenDroppedFiles(ss);  // the window's call for the drop, while the read goes on
+        EXPECT_EQ(calls.size(), 1u);
+    };
+    Open1Click(s, [&](const OpenDialogRequest&) { return std::optional<std::string>(a); });
+    std::vector<std::string> order;
+    for (const auto& call : calls) order.push_back(call.file);
+    EXPECT_EQ(order, (std::vector<std::string>{a, d, e}));
+    EXPECT_TRUE(s.dispatch.dropQueue.empty());
+}
+
 TEST_F(Road, CommandLineOpensTheJoinedPathAfterEmptyingTheRecordList) {
     SomeProject();
     const std::string spaced = File("my job.cst", "x");
