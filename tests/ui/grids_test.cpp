@@ -242,6 +242,7 @@ TEST(GridViews, DoubleClickEditsADataRowAndTheFooterSearchesOneColumn) {
 TEST(GridViews, PolsecClosesOnlyWithTwoCheckedItems) {
     Window w;
     TForm_Polsec* dlg = w.form->gridTabs()->polsec();
+    EXPECT_EQ(w.s.grids.polsecPort, static_cast<PolsecPort*>(dlg));  // Koryaz asks this dialog
     PolsecState st;
     st.caption = "N7";
     st.items = {"2024-05-03,10:00:00,1,2,3,        N7", "2024-05-03,12:00:00,1,2,3,        N7",
