@@ -143,6 +143,8 @@ struct GridViews {
 
 std::size_t GridRowCount(const Session& s, int grid);
 GridRow GridRowAt(const Session& s, int grid, std::size_t row);
+// One cell of a display row, as GridRowAt shows it, without cutting the rest of the row.
+std::string GridCellAt(const Session& s, int grid, std::size_t row, int column);
 // The data row shown at a display row (for column 0 of the RTK grid: the record index).
 std::size_t GridDataRow(const Session& s, int grid, std::size_t row);
 const std::vector<std::string>& GridTitles(const Session& s, int grid);

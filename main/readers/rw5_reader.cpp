@@ -240,14 +240,20 @@ void Rw5Read::firstPass() {
     auto& f = s_.flags;
     auto& j = f.rw5;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        std::string c = lines_[i];
-        if (Contains(c, "LS,HR") && Contains(c, "JB,")) c = ReplaceAll(c, "JB,", " ");
+        // The line as this pass reads it; a copy is made only when a rewrite changes it.
+        std::string edited;
+        std::string_view c = lines_[i];
+        if (Contains(c, "LS,HR") && Contains(c, "JB,")) {
+            edited = ReplaceAll(c, "JB,", " ");
+            c = edited;
+        }
         if (Contains(c, "BP,,")) {
-            c = ReplaceAll(c, "BP,,", "BP,PNREF,");
+            edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
             lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
+            c = edited;
         }
         if (Contains(c, "JB,NM")) {
-            std::string l = c;
+            std::string l(c);
             NextCommaField(l);
             NextCommaField(l);
             std::string d = NextToken(l);
@@ -315,7 +321,7 @@ void Rw5Read::firstPass() {
         }
         if (topSurvJob_) break;
         if (StartsWith(c, "--GT") && gpsRecordSeen_) {
-            firstPassGt(c);
+            firstPassGt(std::string(c));
             break;
         }
     }

@@ -335,6 +335,9 @@ TEST_F(Rw5Test, BaseAntennaHeightAndSurvXHeights) {
         // A zero antenna height takes the further value of the line.
         {{"--RTK Method: RTK", bp + ",AG0.000,PA1.650"}, "  98.350", "1.650"},
         {{"--RTK Method: RTK", bp + ",AG1.500,PA0.005"}, "  98.500", "1.500"},
+        // Base antenna heights from comment lines.
+        {{"--RTK Method: RTK", "--Entered Base HR: 1.600 m", bp}, "  98.400", "1.600"},
+        {{"--RTK Method: RTK", "--Base Rod Hgt: 1.700", bp}, "  98.300", "1.700"},
         // These jobs measure the base to its L1 centre: 100 - 0.07 - 1.5.
         {{"--SurvX Version 2.1", "--RTK Method: RTK", bp + ",AG1.500"}, "  98.430", "1.500"},
     };
@@ -346,6 +349,53 @@ TEST_F(Rw5Test, BaseAntennaHeightAndSurvXHeights) {
         auto f = Fields(records[0]);
         EXPECT_EQ(f[5], c.height) << c.lines.back();
         EXPECT_EQ(f[6], c.antennaHeight) << c.lines.back();
+    }
+}
+
+// The comment lines of a point: each case puts lines before or after one point record and
+// names record fields and what they must hold.
+TEST_F(Rw5Test, CommentLinesFillThePoint) {
+    const std::string hrms = "--HRMS:0.012 VRMS:0.020 STATUS:FLOAT SATS:12 PDOP:1.5";
+    struct Case {
+        Lines before, after;
+        std::vector<std::pair<int, std::string>> fields;
+    };
+    const Case cases[] = {
+        {{}, {"--RMS:0.020 m Sats Satellite11 a b PDOP=1.80"},
+         {{8, "11"}, {9, "0.020"}, {10, "0.030"}, {11, "1.80"}, {14, "FIXED"}}},
+        {{}, {"--RMS:0.060 m Sats Satellite11 a b PDOP=1.80"}, {{14, "FLOAT"}}},
+        {{}, {"--HSDV:0.012 VSDV:0.020 STATUS:fix SATS:9 PDOP:2.0"}, {{8, "09"}, {14, "FIXED"}, {11, "2.00"}}},
+        {{},
+         {hrms, "--HRMS Avg: 0.008", "--VRMS Avg: 0.012", "--PDOP Avg: 1.1", "--Number of Sats Used Avg: 13"},
+         {{8, "13"}, {9, "0.008"}, {10, "0.012"}, {11, "1.10"}, {15, "MEAN"}}},
+        {{}, {hrms, "--Number of Satellites Avg: 15"}, {{8, "15"}, {15, "MEAN"}}},
+        {{}, {hrms, "--Ortalama uydu sayisi ort. 14"}, {{8, "14"}}},
+        {{}, {hrms, "--Fixed Readings: 12"}, {{6, " 12"}, {14, "FIXED"}, {15, "MEAN"}}},
+        {{}, {hrms, "--15 Fixed Readings"}, {{6, " 15"}, {14, "FIXED"}}},
+        {{}, {hrms, "--G0,(Average)"}, {{6, " 10"}, {14, "FIXED"}, {15, "MEAN"}}},
+        {{}, {hrms, "--Valid Readings: 5 of 5"}, {{6, "  5"}, {15, "MEAN"}}},
+        {{}, {hrms, "--ModeType: VRS CMRP"}, {{12, "CMR+"}, {13, "VRS"}}},
+        {{"--RTK Method: Network VRS"}, {hrms}, {{12, "RTCM"}, {13, "VRS"}}},
+        {{"--RTK Method: RTK CMR+"}, {hrms}, {{12, "CMR+"}, {13, "RTK"}}},
+        // 100 - 1.800 - 0.1018
+        {{"--Entered Rover HR: 1.800 m"}, {hrms}, {{5, "  98.098"}, {16, "1.800"}}},
+        // An offset point keeps no height.
+        {{"--Offset GPS"}, {hrms}, {{5, "   0.000"}}},
+    };
+    for (const auto& c : cases) {
+        s.listBox1.clear();
+        Lines job = {"JB,NMK,DT06-24-2019,TM10:04:32", "--RTK Method: RTK", "LS,HR2.000"};
+        job.insert(job.end(), c.before.begin(), c.before.end());
+        job.push_back("GPS,PN1,LA40.303100,LN33.101100,EL100.000,--");
+        job.insert(job.end(), c.after.begin(), c.after.end());
+        job.push_back("--DT06-24-2019");
+        job.push_back("--TM10:05:00");
+        const std::string label = (c.before.empty() ? std::string() : c.before[0]) + " / " + c.after.back();
+        auto records = read(job);
+        ASSERT_EQ(records.size(), 1u) << label;
+        auto f = Fields(records[0]);
+        for (const auto& [index, value] : c.fields) EXPECT_EQ(f.at(index), value) << "field " << index << ": " << label;
+        EXPECT_TRUE(ts.dialogs.shown.empty()) << label;
     }
 }
 
