@@ -409,6 +409,8 @@ const std::vector<std::string>& GridTitles(const Session& s, int grid) {
 
 void SortGrid(Session& s, int grid, int column, bool ascending, SortMode mode) {
     if (grid < Grid0 || grid > Grid2) return;
+    s.grids.sortColumn[static_cast<std::size_t>(grid)] = column;
+    s.grids.sortAscending[static_cast<std::size_t>(grid)] = ascending;
     auto& ord = s.grids.order[static_cast<std::size_t>(grid)];
     const std::size_t n = DataRowCount(s, grid);
     ord.resize(n);
@@ -666,6 +668,14 @@ void CallLater(Session& s, const std::function<void(Session&)>& f) {
     if (f) f(s);
 }
 
+// A rebuilt grid shows its rows in data order, sorted on column 0 ascending.
+void ResetOrder(Session& s, int grid) {
+    const auto g = static_cast<std::size_t>(grid);
+    s.grids.order[g].clear();
+    s.grids.sortColumn[g] = 0;
+    s.grids.sortAscending[g] = true;
+}
+
 }  // namespace
 
 void Doldur(Session& s) {
@@ -681,8 +691,8 @@ void Doldur(Session& s) {
         s.grids.grid2.lines.clear();
         s.grids.grid1.titles = PoligonTitles(s);
         s.grids.grid2.titles = DetayTitles(s);
-        s.grids.order[Grid1].clear();
-        s.grids.order[Grid2].clear();
+        ResetOrder(s, Grid1);
+        ResetOrder(s, Grid2);
         s.listBox2.clear();
         s.listBox3.clear();
         s.listBox10.clear();
@@ -790,8 +800,8 @@ void Doldur(Session& s) {
     s.grids.grid2.lines = std::move(out.details);
     s.grids.grid1.titles = PoligonTitles(s);
     s.grids.grid2.titles = DetayTitles(s);
-    s.grids.order[Grid1].clear();
-    s.grids.order[Grid2].clear();
+    ResetOrder(s, Grid1);
+    ResetOrder(s, Grid2);
     s.views().gridChanged(Grid1);
     s.views().gridChanged(Grid2);
 
@@ -812,7 +822,7 @@ void GpsGrid(Session& s) {
     g.titles = RtkTitles(s);
     g.vrsAsRtk = s.flags.vrsAsRtkFlag;
     g.lines = records;  // empty when the record list is: the grid is cleared, not left stale
-    s.grids.order[Grid0].clear();
+    ResetOrder(s, Grid0);
     if (!g.lines.empty()) {
         // The last row's position is the last one shown: the hemisphere letters of the next
         // fill come from it. CurrentRecord, the readers' state, is left alone.

@@ -132,6 +132,9 @@ struct GridViews {
     DetayGridData grid2;
     // Display order of each grid (row -> data row); empty means the data order.
     std::array<std::vector<std::size_t>, 3> order;
+    // The column and direction of each grid's last sort (the header's sort indicator).
+    std::array<int, 3> sortColumn{0, 0, 0};
+    std::array<bool, 3> sortAscending{true, true, true};
     std::array<int, 3> searchColumn{2, 0, 0};
     int grid0MouseY = 0;
     PolsecState polsec;

@@ -166,6 +166,23 @@ TEST(Doldur, CriterionGroupsAboveAndTestsAtEquality) {
     }
 }
 
+TEST(Doldur, GroupsChainFromLineToLine) {
+    // Each line 5 cm from the one before it, 10 cm from the first: one group of three, whose
+    // first and last are too far apart, so all three are single points.
+    Fixture f;
+    f.s.live.autoSelect = true;
+    P a, b, c;
+    b.e = "500000.050";
+    b.time = "12:00:00";
+    c.e = "500000.100";
+    c.time = "14:00:00";
+    f.Records({Line(a), Line(b), Line(c)});
+    Doldur(f.s);
+    EXPECT_TRUE(f.s.grids.grid1.points.empty());
+    EXPECT_EQ(f.s.grids.grid2.lines.size(), 3u);
+    EXPECT_EQ(f.s.grids.polsec.lines.size(), 3u);
+}
+
 TEST(Doldur, NineEpochsNeverAverage) {
     Fixture f;
     auto lines = Pair("12:00:00");
