@@ -239,7 +239,7 @@ Lines FjdJob() {
         "[FJD Trion]",
         "GPS,PNBase_1,LA40.303012,LN33.101010,EL100.000,--",  // makes the job base-referenced
         "BP,PNB1,LA40.303012,LN33.101010,EL100.000,AG1.500",
-        "GPS,PNP 1,LA40.303100,LN33.101100,EL100.000,--K\xF0",
+        "GPS,PNP \xC4\x9F" "1,LA40.303100,LN33.101100,EL100.000,--K\xF0",
         "--HRMS:0.012, VRMS:0.020, STATUS:Fixed, SATS:12, AGE:1.0, PDOP:1.5",
         "--DT06-24-2019",
         "--TM10:05:00",
@@ -254,7 +254,7 @@ Lines FjdJob() {
 TEST_F(SubReaderTest, FjdJobWritesAtLineSetupsAndAtTheEnd) {
     Lines common = {
         base("2019-06-24,10:04:34"),
-        "2019-06-24,10:05:00,       P_1," + tm.grid(kP1Lat, kP1Lon) +
+        "2019-06-24,10:05:00,      P_\xF0" "1," + tm.grid(kP1Lat, kP1Lon) +
             ", 100.000,  1, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAS,1.919,40.50861111,33.16972222,K\xF0",
     };
     Lines all = common;
