@@ -293,12 +293,16 @@ void satdosya(Session& s) {
         return;
     }
     SatCollection c;
+    std::string failure;
     try {
         SatCollect(s, c);
-    } catch (const std::exception&) {
-        // The collection ends at the line it cannot read; what it gathered is written.
+    } catch (const std::exception& e) {
+        // The collection ends at the line it cannot read; what it gathered is written,
+        // then the failure is told.
+        failure = ExceptionText(e);
     }
     SatWrite(s, c);
+    if (!failure.empty()) s.dialogs().showMessage(failure);
 }
 
 }  // namespace tv

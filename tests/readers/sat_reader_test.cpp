@@ -163,15 +163,17 @@ TEST_F(SatTest, FileNotNamingTheProgramIsRefused) {
     EXPECT_EQ(ts.dialogs.shown.size(), 2u);
 }
 
-// Collection ends silently at a line it cannot read; the rows before it are written.
-TEST_F(SatTest, CollectionEndsSilentlyAtAnUnreadableLine) {
+// Collection ends at a line it cannot read; the rows before it are written and the failure is
+// told in one plain message.
+TEST_F(SatTest, CollectionEndsAtAnUnreadableLineAndTellsIt) {
     Lines job = SatJob();
     job.insert(job.begin() + 11, "PN9,LAxx:30:32,N,LN33:10:12,E,EL99,000");
     auto records = read(job);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_TRUE(IsBaseLine(records[0]));
     EXPECT_EQ(Fields(records[1])[1], "10:05:00");
-    EXPECT_TRUE(ts.dialogs.shown.empty());
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown[0].plain);
 }
 
 TEST_F(SatTest, JobWithoutBaseIsANetworkJobAndSouthWestAreNegative) {
