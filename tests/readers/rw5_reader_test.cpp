@@ -411,6 +411,17 @@ TEST_F(Rw5Test, NamelessBaseWithoutJobLineIsReferenceAtTheCurrentTime) {
     ExpectLines(records, expected);
 }
 
+// A line setup that also holds a job record is no job line: the job starts now.
+TEST_F(Rw5Test, LineSetupHoldingAJobRecordIsNoJobLine) {
+    auto records = read({"LS,HR2.000,JB,NMX,DT06-24-2019,TM10:04:32",
+                         std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500"});
+    ASSERT_EQ(records.size(), 1u);
+    DateTime t = ts.clock.value + 12 / 86400.0;
+    EXPECT_EQ(Fields(records[0])[0], FormatDate(t));
+    EXPECT_EQ(Fields(records[0])[1], FormatTime(t));
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
 TEST_F(Rw5Test, NamelessBaseAfterTheFirstPassEndedIsNoBase) {
     auto records = read({"--TopSURV 8.2.1", std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000"});
     EXPECT_TRUE(records.empty());
