@@ -105,6 +105,13 @@ struct KoordinatTabState {
     bool choicesVisible = true;      // datum, type, zone, zone width and degree format choices
     bool totalStationChoiceVisible = false;  // "YDE"/"NCN"
     bool outputPanelVisible = true;
+    // The radio choices and the enabled states of the output choices (koord_tab.h).
+    int rgDilim = 0;   // zone width: "3°", "6°"
+    int rgDer = -1;    // degree format: "Ondalık", D°M'S", "GPX"; none chosen at start
+    int rgTip = 0;     // grid order: "Pt,E,N,h", "Pt,N,E,h", "E,N,h,Pt"
+    bool cbZonEnabled = true;
+    bool rgDerEnabled = false;
+    bool rgTipEnabled = true;
 };
 
 // State of the opening commands and the dispatcher.

@@ -107,7 +107,8 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
 void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
 
 // Fixes the project's zone from the CurrentRecord position and writes status panels 0..2.
-// Raises ConversionError for an unreadable latitude, longitude or ellipsoidal height.
+// Raises ConversionError for an unreadable latitude, longitude, "+lon_0=" or ellipsoidal
+// height; an unreadable position (or meridian) leaves the state and projectionSet unchanged.
 void SetupProjection(Session& s);
 
 // Geocentric to geodetic on the state's ellipsoid; raises std::domain_error at the Earth's centre.
@@ -134,7 +135,8 @@ private:
 };
 
 // The definition as PROJ is given it: "+towgs84", "+nadgrids", "+geoidgrids", "+type" and
-// "+wktext" dropped, "+datum=" replaced by its ellipsoid (or dropped when one is given).
+// "+wktext" dropped, "+datum=" dropped when an ellipsoid is given, else replaced by its
+// ellipsoid; an unknown datum without an ellipsoid is kept, so PROJ refuses the definition.
 std::string PureProjectionDefinition(const std::string& definition);
 
 // Results in p.easting, p.northing; 0 and 0 when PROJ fails or gives a non-finite result.

@@ -12,6 +12,7 @@
 #include "main/core/dispatcher.h"
 #include "main/core/geodesy.h"
 #include "main/core/grids.h"
+#include "main/core/koord_tab.h"
 #include "main/core/language.h"
 #include "main/core/ports.h"
 #include "main/core/records.h"
@@ -153,6 +154,7 @@ public:
     OpenDialogState od1;
     DispatchState dispatch;
     KoordinatTabState koord;
+    KoordTabData koordTab;  // the Koordinat tab's working lists (koord_tab.h)
 
     AntennaConstants antenna;
     LiveSettings live;

@@ -20,7 +20,8 @@ int FakeDialogs::messageBoxWide(const std::string& text, const std::string& capt
 
 void FakeDialogs::showMessage(const std::string& text) { shown.push_back({text, "", 0, true}); }
 
-bool FakeDialogs::inputBox(const std::string&, const std::string&, std::string& value) {
+bool FakeDialogs::inputBox(const std::string& caption, const std::string& prompt, std::string& value) {
+    asked.emplace_back(caption, prompt);
     if (inputs.empty()) return false;
     auto [ok, v] = inputs.front();
     inputs.pop_front();

@@ -26,6 +26,7 @@ public:
     std::vector<ShownMessage> shown;
     std::deque<int> answers;  // answers to messageBoxWide in order; IDOK (or IDYES) when empty
     std::deque<std::pair<bool, std::string>> inputs;
+    std::vector<std::pair<std::string, std::string>> asked;  // caption and prompt of each input box
     int messageBoxWide(const std::string& text, const std::string& caption, unsigned flags) override;
     void showMessage(const std::string& text) override;
     bool inputBox(const std::string& caption, const std::string& prompt, std::string& value) override;
