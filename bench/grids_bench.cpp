@@ -178,4 +178,19 @@ void BM_SortPoligonByName(benchmark::State& st) {
 }
 BENCHMARK(BM_SortPoligonByName)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The Detay tab's sort on every visit, and a search footer text found nowhere (one keystroke).
+void BM_SortDetayByName(benchmark::State& st) {
+    World& w = Shared();
+    Doldur(*w.s);
+    for (auto _ : st) SortGrid(*w.s, Grid2, 0, true, SortMode::Auto);
+}
+BENCHMARK(BM_SortDetayByName)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindInRtkGridNoHit(benchmark::State& st) {
+    World& w = Shared();
+    GpsGrid(*w.s);
+    for (auto _ : st) benchmark::DoNotOptimize(FindInGrid(*w.s, Grid0, 2, "NOSUCHNAME", 0));
+}
+BENCHMARK(BM_FindInRtkGridNoHit)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -250,12 +250,7 @@ void BeforeRead(Session& s, const std::string& file) {
 
     s.rec.baseRecord = false;
     s.rec.realBase = false;
-    s.rec.keepBaseHeight = false;
-    s.rec.keepTime1 = false;
-    s.rec.keepTime2 = false;
-    s.flags.landStarJob = false;
-    s.flags.nuwaJob = false;
-    s.flags.decimalCommaJob = false;
+    ClearRw5JobFlags(s);
 
     int zw = s.settings().readInt("ZW", 0);
     if (zw < ZoneTm3 || zw > ZoneCustom) zw = ZoneTm3;
@@ -308,6 +303,7 @@ std::string ZoneLabel(const char* prefix, long double cm) {
 // Steps after the reader; they also run after a reader failed, so the project stays visible.
 void AfterRead(Session& s, const std::string& file) {
     s.dispatch.saveButtonVisible = true;
+    s.views().setKaydetVisible(true);
     s.currentFileName = file;
     s.od1.initialFolder = PathToUtf8(PathFromUtf8(file).parent_path());
     s.views().setTabControlEnabled(true);
@@ -486,6 +482,9 @@ void yukle(Session& s) {
         AfterRead(s, file);
     }
     if (failed) s.dialogs().showMessage(failure);
+    // Files dropped while this read ran were only queued; unless a drain runs that opens
+    // them, they are opened now, one after another.
+    if (!s.dispatch.draining && !s.dispatch.dropQueue.empty()) OpenDroppedFiles(s);
 }
 
 std::string ExceptionText(const std::exception& e) {

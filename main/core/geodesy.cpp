@@ -333,9 +333,17 @@ void GeodeticToCartesian(ProjectionState& p, double latitude, double longitude, 
 
 void SetupProjection(Session& s) {
     ProjectionState& p = s.proj;
+    // The position is read before the zone counts as fixed: an unreadable first point must
+    // not leave the zone of the previous project standing as this project's zone.
+    const long double longitude = StrToFloatL(s.rec.longitude);
+    const long double latitude = StrToFloatL(s.rec.latitude);
+    std::optional<long double> customMeridian;
+    if (s.live.zoneChoice == ZoneCustom && p.projString.find("+lon_0=") != std::string::npos) {
+        if (auto v = TokenValue(p.projString, "+lon_0=")) customMeridian = StrToFloatL(*v);
+    }
     p.projectionSet = true;
-    p.longitude = StrToFloatL(s.rec.longitude);
-    p.latitude = StrToFloatL(s.rec.latitude);
+    p.longitude = longitude;
+    p.latitude = latitude;
     std::string label;
     int choice = s.live.zoneChoice;
     if (choice == ZoneTm3) {
@@ -360,9 +368,7 @@ void SetupProjection(Session& s) {
         label = "ITRF-" + label;
     } else {
         label = "CUSTOM";
-        if (p.projString.find("+lon_0=") != std::string::npos) {
-            if (auto v = TokenValue(p.projString, "+lon_0=")) p.centralMeridian = StrToFloatL(*v);
-        }
+        if (customMeridian) p.centralMeridian = *customMeridian;
     }
     p.zoneMode = choice;
     for (char& ch : label)

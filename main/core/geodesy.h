@@ -103,11 +103,13 @@ long double FootpointLatitude(const ProjectionState& p, long double northing);
 // for pure computations on a zone that is already set).
 void TmForward(ProjectionState& p, long double latitude, long double longitude, Session* session = nullptr);
 // Inverse TM: results in p.latitude, p.longitude. In a southern zone (p.southern) the
-// 10 000 000 that TmForward added is taken off the northing first.
+// 10 000 000 that TmForward added is taken off the northing first, so callers pass the
+// northing as TmForward gave it and never take the 10 000 000 off themselves.
 void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
 
 // Fixes the project's zone from the CurrentRecord position and writes status panels 0..2.
-// Raises ConversionError for an unreadable latitude, longitude or ellipsoidal height.
+// Raises ConversionError for an unreadable latitude, longitude, "+lon_0=" or ellipsoidal
+// height; an unreadable position (or meridian) leaves the state and projectionSet unchanged.
 void SetupProjection(Session& s);
 
 // Geocentric to geodetic on the state's ellipsoid; raises std::domain_error at the Earth's centre.
@@ -134,7 +136,8 @@ private:
 };
 
 // The definition as PROJ is given it: "+towgs84", "+nadgrids", "+geoidgrids", "+type" and
-// "+wktext" dropped, "+datum=" replaced by its ellipsoid (or dropped when one is given).
+// "+wktext" dropped, "+datum=" dropped when an ellipsoid is given, else replaced by its
+// ellipsoid; an unknown datum without an ellipsoid is kept, so PROJ refuses the definition.
 std::string PureProjectionDefinition(const std::string& definition);
 
 // Results in p.easting, p.northing; 0 and 0 when PROJ fails or gives a non-finite result.

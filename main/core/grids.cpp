@@ -90,6 +90,14 @@ std::string DmsCell(std::string_view text) {
 
 std::string Underscored(std::string_view name) { return ReplaceAll(Trim(name), " ", "_"); }
 
+// Coordinates are millimetre texts, but their differences are worked out in binary and come
+// out some 1e-10 m either side of the decimal value: 100.070 - 100.000 gives 0.06999999999.
+// A difference that equals the criterion in the texts must count as equal, so both tests
+// allow a micrometre.
+constexpr double kEqualSlack = 1e-6;
+bool AtLeast(double difference, double criterion) { return difference >= criterion - kEqualSlack; }
+bool Above(double difference, double criterion) { return difference > criterion + kEqualSlack; }
+
 bool CaseLess(const std::string& a, const std::string& b) { return RecordList::less(a, b); }
 
 // The order of texts by RecordList::less, stable. The sort runs on the first 16 folded bytes
@@ -209,28 +217,63 @@ const char* GridSettingsSection(int grid) { return grid == Grid0 ? "RAW" : grid 
 
 // ---- Rows ----
 
+namespace {
+
+// One cell of the RTK grid from the line's comma fields.
+std::string RtkCellOf(const Fields& f, bool base, std::size_t index, int c) {
+    if (c == 0) return std::to_string(index);
+    if (c == 1) return std::string(f.f[0]) + "-" + std::string(f.f[1]);
+    if (c <= 5) return T(f.f[static_cast<std::size_t>(c)]);
+    if (base) {
+        switch (c) {
+            case 15: return T(f.f[7]);  // the marker "RTK_REF"
+            case 16: return T(f.f[6]);  // the base antenna height
+            case 17: return DmsCell(f.f[8]);
+            case 18: return DmsCell(f.f[9]);
+            default: return {};
+        }
+    }
+    if (c <= 16) return T(f.f[static_cast<std::size_t>(c)]);
+    if (c <= 18) return DmsCell(f.f[static_cast<std::size_t>(c)]);
+    return CodeText(f.rest);
+}
+
+// Cells of the Detay and Poligon grids from the detail line's fields: Detay columns 1 to 12
+// and Poligon columns 2 to 13 are the same cells.
+std::string DetailCellOf(const Fields& d, int detayColumn) {
+    if (detayColumn == 0) return PadLeft(Underscored(d.f[2]), 10);
+    if (detayColumn == 1) return std::string(d.f[0]) + " " + std::string(d.f[1]);
+    return std::string(d.f[static_cast<std::size_t>(detayColumn) + 1]);
+}
+
+std::string PoligonCellOf(const AveragedPoint& p, int occupation, const Fields& d, int c) {
+    switch (c) {
+        case 0: return PadLeft(p.name, 10);
+        case 1: return occupation == 0 ? " 1 " : " 2 ";
+        case 14: return p.meanE;
+        case 15: return p.meanN;
+        case 16: return p.meanH;
+        default: return DetailCellOf(d, c - 1);
+    }
+}
+
+}  // namespace
+
 GridRow RtkRow(std::string_view original, std::size_t index, bool vrsAsRtk) {
     std::string copy = vrsAsRtk ? VrsToRtk(original) : std::string(original);
     GridRow r;
-    r.cells.assign(kGrid0Columns, std::string());
+    r.cells.resize(kGrid0Columns);
     r.back.assign(kGrid0Columns, CellBack::None);
     r.gradient.assign(kGrid0Columns, Rgb{});
     r.base = IsBaseLine(copy);
     Fields f = CutFields(copy, r.base ? 10 : 19);
-    r.cells[0] = std::to_string(index);
-    r.cells[1] = std::string(f.f[0]) + "-" + std::string(f.f[1]);
-    r.cells[2] = T(f.f[2]);
-    for (int c = 3; c <= 5; ++c) r.cells[c] = T(f.f[c]);
+    for (int c = 0; c < kGrid0Columns; ++c) r.cells[static_cast<std::size_t>(c)] = RtkCellOf(f, r.base, index, c);
     if (!r.base) {
-        for (int c = 6; c <= 16; ++c) r.cells[c] = T(f.f[c]);
-        r.cells[17] = DmsCell(f.f[17]);
-        r.cells[18] = DmsCell(f.f[18]);
-        r.cells[19] = CodeText(f.rest);
         for (int c = 1; c < kGrid0Columns; ++c)
             r.back[c] = (c == 2 || c == 16 || c == 19) ? CellBack::Window : CellBack::ButtonFace;
         // Quality by the fields themselves: the status and the measurement kind.
-        std::string status = T(f.f[14]);
-        std::string kind = T(f.f[15]);
+        const std::string_view status = TV(f.f[14]);
+        const std::string_view kind = TV(f.f[15]);
         if (!Contains(status, "FIX")) {
             r.gradient.assign(kGrid0Columns, kGrey);
         } else if (Contains(kind, "MEAN")) {
@@ -239,10 +282,6 @@ GridRow RtkRow(std::string_view original, std::size_t index, bool vrsAsRtk) {
             r.gradient[0] = kSkyBlue;
         }
     } else {
-        r.cells[15] = T(f.f[7]);
-        r.cells[16] = T(f.f[6]);
-        r.cells[17] = DmsCell(f.f[8]);
-        r.cells[18] = DmsCell(f.f[9]);
         for (int c = 1; c <= 5; ++c) r.back[c] = c == 2 ? CellBack::Window : CellBack::ButtonFace;
         r.gradient.assign(kGrid0Columns, kYellow);
     }
@@ -253,9 +292,7 @@ GridRow DetayRow(std::string_view detailLine) {
     Fields d = DetailFields(detailLine);
     GridRow r;
     r.cells.reserve(kGrid2Columns);
-    r.cells.push_back(PadLeft(Underscored(d.f[2]), 10));
-    r.cells.push_back(std::string(d.f[0]) + " " + std::string(d.f[1]));
-    for (int i = 3; i <= 13; ++i) r.cells.push_back(std::string(d.f[i]));
+    for (int c = 0; c < kGrid2Columns; ++c) r.cells.push_back(DetailCellOf(d, c));
     r.back.assign(kGrid2Columns, CellBack::None);
     r.gradient.assign(kGrid2Columns, Rgb{});
     return r;
@@ -265,13 +302,7 @@ GridRow PoligonRow(const AveragedPoint& p, int occupation) {
     Fields d = DetailFields(p.lines[occupation == 0 ? 0 : 1]);
     GridRow r;
     r.cells.reserve(kGrid1Columns);
-    r.cells.push_back(PadLeft(p.name, 10));
-    r.cells.push_back(occupation == 0 ? " 1 " : " 2 ");
-    r.cells.push_back(std::string(d.f[0]) + " " + std::string(d.f[1]));
-    for (int i = 3; i <= 13; ++i) r.cells.push_back(std::string(d.f[i]));
-    r.cells.push_back(p.meanE);
-    r.cells.push_back(p.meanN);
-    r.cells.push_back(p.meanH);
+    for (int c = 0; c < kGrid1Columns; ++c) r.cells.push_back(PoligonCellOf(p, occupation, d, c));
     r.back.assign(kGrid1Columns, CellBack::None);
     r.gradient.assign(kGrid1Columns, Rgb{});
     return r;
@@ -323,6 +354,35 @@ GridRow DataRow(const Session& s, int grid, std::size_t d) {
         default: return DetayRow(s.grids.grid2.lines[d]);
     }
 }
+// One cell of a data row, cut without the rest of the row (sorting and searching look at one
+// column of every row).
+std::string DataCell(const Session& s, int grid, std::size_t d, int column) {
+    switch (grid) {
+        case Grid0: {
+            if (column < 0 || column >= kGrid0Columns) return {};
+            const std::string& line = s.grids.grid0.lines[d];
+            if (column == 0) return std::to_string(d);
+            std::string copy;
+            std::string_view v = line;
+            if (s.grids.grid0.vrsAsRtk) {
+                copy = VrsToRtk(line);
+                v = copy;
+            }
+            const bool base = IsBaseLine(v);
+            return RtkCellOf(CutFields(v, base ? 10 : 19), base, d, column);
+        }
+        case Grid1: {
+            if (column < 0 || column >= kGrid1Columns) return {};
+            const AveragedPoint& p = s.grids.grid1.points[d / 2];
+            const int occ = static_cast<int>(d % 2);
+            return PoligonCellOf(p, occ, DetailFields(p.lines[static_cast<std::size_t>(occ)]), column);
+        }
+        case Grid2:
+            if (column < 0 || column >= kGrid2Columns) return {};
+            return DetailCellOf(DetailFields(s.grids.grid2.lines[d]), column);
+        default: return {};
+    }
+}
 }  // namespace
 
 std::size_t GridRowCount(const Session& s, int grid) { return DataRowCount(s, grid); }
@@ -333,6 +393,10 @@ std::size_t GridDataRow(const Session& s, int grid, std::size_t row) {
 }
 
 GridRow GridRowAt(const Session& s, int grid, std::size_t row) { return DataRow(s, grid, GridDataRow(s, grid, row)); }
+
+std::string GridCellAt(const Session& s, int grid, std::size_t row, int column) {
+    return DataCell(s, grid, GridDataRow(s, grid, row), column);
+}
 
 const std::vector<std::string>& GridTitles(const Session& s, int grid) {
     switch (grid) {
@@ -345,6 +409,8 @@ const std::vector<std::string>& GridTitles(const Session& s, int grid) {
 
 void SortGrid(Session& s, int grid, int column, bool ascending, SortMode mode) {
     if (grid < Grid0 || grid > Grid2) return;
+    s.grids.sortColumn[static_cast<std::size_t>(grid)] = column;
+    s.grids.sortAscending[static_cast<std::size_t>(grid)] = ascending;
     auto& ord = s.grids.order[static_cast<std::size_t>(grid)];
     const std::size_t n = DataRowCount(s, grid);
     ord.resize(n);
@@ -357,10 +423,7 @@ void SortGrid(Session& s, int grid, int column, bool ascending, SortMode mode) {
         return;
     }
     std::vector<std::string> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        GridRow r = DataRow(s, grid, i);
-        if (column >= 0 && static_cast<std::size_t>(column) < r.cells.size()) keys[i] = Trim(r.cells[column]);
-    }
+    for (std::size_t i = 0; i < n; ++i) keys[i] = Trim(DataCell(s, grid, i, column));
     bool numeric = mode == SortMode::Number;
     std::vector<double> nums;
     if (mode != SortMode::Text) {
@@ -390,12 +453,13 @@ std::optional<std::size_t> FindInGrid(const Session& s, int grid, int column, st
                                       std::size_t from) {
     const std::size_t n = DataRowCount(s, grid);
     if (n == 0 || text.empty()) return std::nullopt;
+    const int columns = grid == Grid0 ? kGrid0Columns : grid == Grid1 ? kGrid1Columns : kGrid2Columns;
+    if (column < 0 || column >= columns) return std::nullopt;
     const std::string needle = AsciiUpper(text);
     for (std::size_t k = 0; k < n; ++k) {
         std::size_t row = (from + k) % n;
-        GridRow r = GridRowAt(s, grid, row);
-        if (column < 0 || static_cast<std::size_t>(column) >= r.cells.size()) return std::nullopt;
-        if (AsciiUpper(r.cells[column]).find(needle) != std::string::npos) return row;
+        if (AsciiUpper(DataCell(s, grid, GridDataRow(s, grid, row), column)).find(needle) != std::string::npos)
+            return row;
     }
     return std::nullopt;
 }
@@ -505,8 +569,8 @@ void DecideGroup(Session& s, std::vector<std::string> group, KoryazOutput& out) 
 
     KoryazOutput local;
     local.details = std::move(unchosen);
-    const bool apart = std::fabs(m2.e - m1.e) >= crit || std::fabs(m2.n - m1.n) >= crit;
-    const bool tooSoon = std::llabs(t1 - t2) <= span || std::fabs(m2.h - m1.h) >= crit;
+    const bool apart = AtLeast(std::fabs(m2.e - m1.e), crit) || AtLeast(std::fabs(m2.n - m1.n), crit);
+    const bool tooSoon = std::llabs(t1 - t2) <= span || AtLeast(std::fabs(m2.h - m1.h), crit);
     if (apart || tooSoon) {
         local.details.push_back(l1);
         local.details.push_back(l2);
@@ -604,6 +668,14 @@ void CallLater(Session& s, const std::function<void(Session&)>& f) {
     if (f) f(s);
 }
 
+// A rebuilt grid shows its rows in data order, sorted on column 0 ascending.
+void ResetOrder(Session& s, int grid) {
+    const auto g = static_cast<std::size_t>(grid);
+    s.grids.order[g].clear();
+    s.grids.sortColumn[g] = 0;
+    s.grids.sortAscending[g] = true;
+}
+
 }  // namespace
 
 void Doldur(Session& s) {
@@ -619,8 +691,8 @@ void Doldur(Session& s) {
         s.grids.grid2.lines.clear();
         s.grids.grid1.titles = PoligonTitles(s);
         s.grids.grid2.titles = DetayTitles(s);
-        s.grids.order[Grid1].clear();
-        s.grids.order[Grid2].clear();
+        ResetOrder(s, Grid1);
+        ResetOrder(s, Grid2);
         s.listBox2.clear();
         s.listBox3.clear();
         s.listBox10.clear();
@@ -699,8 +771,8 @@ void Doldur(Session& s) {
     const Candidate* prev = nullptr;
     for (auto& c : cands) {
         if (!c.longOccupation) continue;
-        if (prev && (std::fabs(c.e - prev->e) > crit || std::fabs(c.n - prev->n) > crit ||
-                     std::fabs(c.h - prev->h) > crit))
+        if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
+                     Above(std::fabs(c.h - prev->h), crit)))
             Koryaz(s, groupList, out);
         groupList.push_back(c.detail);
         prev = &c;
@@ -728,8 +800,8 @@ void Doldur(Session& s) {
     s.grids.grid2.lines = std::move(out.details);
     s.grids.grid1.titles = PoligonTitles(s);
     s.grids.grid2.titles = DetayTitles(s);
-    s.grids.order[Grid1].clear();
-    s.grids.order[Grid2].clear();
+    ResetOrder(s, Grid1);
+    ResetOrder(s, Grid2);
     s.views().gridChanged(Grid1);
     s.views().gridChanged(Grid2);
 
@@ -750,7 +822,7 @@ void GpsGrid(Session& s) {
     g.titles = RtkTitles(s);
     g.vrsAsRtk = s.flags.vrsAsRtkFlag;
     g.lines = records;  // empty when the record list is: the grid is cleared, not left stale
-    s.grids.order[Grid0].clear();
+    ResetOrder(s, Grid0);
     if (!g.lines.empty()) {
         // The last row's position is the last one shown: the hemisphere letters of the next
         // fill come from it. CurrentRecord, the readers' state, is left alone.
@@ -826,10 +898,10 @@ void PageChange(Session& s) {
         case 3: {  // Detay
             const int grid = tab == 2 ? Grid1 : Grid2;
             auto empty = [&] { return grid == Grid1 ? s.grids.grid1.points.empty() : s.grids.grid2.lines.empty(); };
-            if (empty()) return toStart();
+            // Stale views are rebuilt before the test: new settings can fill an empty grid
+            // (a wider criterion) or empty a full one, and the grid is judged as it will be shown.
             rebuild();
             finishRebuild();
-            // A rebuild with new settings can leave the grid empty: it is not shown then either.
             if (empty()) return toStart();
             SortGrid(s, grid, 0, true, grid == Grid1 ? SortMode::Text : SortMode::Auto);
             s.views().focusGrid(grid);

@@ -132,6 +132,9 @@ struct GridViews {
     DetayGridData grid2;
     // Display order of each grid (row -> data row); empty means the data order.
     std::array<std::vector<std::size_t>, 3> order;
+    // The column and direction of each grid's last sort (the header's sort indicator).
+    std::array<int, 3> sortColumn{0, 0, 0};
+    std::array<bool, 3> sortAscending{true, true, true};
     std::array<int, 3> searchColumn{2, 0, 0};
     int grid0MouseY = 0;
     PolsecState polsec;
@@ -143,6 +146,8 @@ struct GridViews {
 
 std::size_t GridRowCount(const Session& s, int grid);
 GridRow GridRowAt(const Session& s, int grid, std::size_t row);
+// One cell of a display row, as GridRowAt shows it, without cutting the rest of the row.
+std::string GridCellAt(const Session& s, int grid, std::size_t row, int column);
 // The data row shown at a display row (for column 0 of the RTK grid: the record index).
 std::size_t GridDataRow(const Session& s, int grid, std::size_t row);
 const std::vector<std::string>& GridTitles(const Session& s, int grid);

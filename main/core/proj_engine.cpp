@@ -63,9 +63,11 @@ std::string PureProjectionDefinition(const std::string& definition) {
         if (k == "towgs84" || k == "nadgrids" || k == "geoidgrids" || k == "type" || k == "wktext") continue;
         std::string keep = t;
         if (k == "datum") {
-            const char* e = hasEllipsoid ? nullptr : DatumEllipsoid(datum);
-            if (!e) continue;
-            keep = std::string("+ellps=") + e;
+            // A datum stands for its ellipsoid only. Without an ellipsoid of its own, an unknown
+            // datum stays, so that PROJ refuses the definition instead of projecting it on its
+            // default ellipsoid.
+            if (hasEllipsoid) continue;
+            if (const char* e = DatumEllipsoid(datum)) keep = std::string("+ellps=") + e;
         }
         if (!out.empty()) out += ' ';
         out += keep;

@@ -190,6 +190,22 @@ bool WriteFileReplacing(const std::filesystem::path& target, std::string_view by
     return true;
 }
 
+bool ReplaceFileKeepingBackup(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
+    std::error_code ec;
+    if (fs::is_regular_file(target, ec)) {
+        fs::path backup = target;
+        backup += ".~";
+        fs::copy_file(target, backup, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = backup.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    return WriteFileReplacing(target, bytes, error);
+}
+
 bool SaveProjectArchive(const std::vector<std::string>& lines, const std::filesystem::path& target,
                         std::string& error) {
     std::string bytes;
@@ -199,7 +215,7 @@ bool SaveProjectArchive(const std::vector<std::string>& lines, const std::filesy
         error = e.what();
         return false;
     }
-    return WriteFileReplacing(target, bytes, error);
+    return ReplaceFileKeepingBackup(target, bytes, error);
 }
 
 }  // namespace tv

@@ -40,7 +40,13 @@ ArchiveError ReadFirstArchiveEntry(std::string_view archive, std::size_t limit, 
 // system's error text on failure.
 bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
-// Saves the record list as a project archive at target (see WriteFileReplacing).
+// Replaces a file the user agreed to overwrite: an existing file is first copied to its
+// path followed by ".~" (replacing an older backup); only when that backup exists are the
+// bytes written over it (see WriteFileReplacing). A failed backup or write leaves the old
+// file untouched; false with the error text.
+bool ReplaceFileKeepingBackup(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+// Saves the record list as a project archive at target (see ReplaceFileKeepingBackup).
 bool SaveProjectArchive(const std::vector<std::string>& lines, const std::filesystem::path& target,
                         std::string& error);
 

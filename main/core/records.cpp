@@ -5,8 +5,10 @@
 // The line layouts are read back by every view, writer and editing command, token by
 // token; they are fixed to the character.
 
+#include <charconv>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "main/core/datetime.h"
 #include "main/core/geodesy.h"
@@ -18,7 +20,13 @@ namespace tv {
 
 namespace {
 
-std::string Fixed(long double v, int width, int decimals) { return Trim(FormatFixed(v, width, decimals)); }
+// "%<width>.<decimals>f" trimmed: the formatted number without its padding.
+std::string Fixed(long double v, int /*width*/, int decimals) { return FormatFixed(v, 0, decimals); }
+
+void AppendPadded(std::string& line, std::string_view text, std::size_t width) {
+    if (text.size() < width) line.append(width - text.size(), ' ');
+    line += text;
+}
 
 // Calls the event pump once every s.pumpEvery calls, so a large read does not spend its
 // time in the event loop yet the window keeps repainting.
@@ -36,19 +44,21 @@ std::string RecordLineOf(const CurrentRecord& r, const std::string& vRms) {
     line += ',';
     line += r.time;
     line += ',';
-    line += PadLeft(r.pointName, 10);
+    AppendPadded(line, r.pointName, 10);
     line += ',';
     line += FormatMetres(r.easting);
     line += ',';
     line += FormatMetres(r.northing);
     line += ',';
-    line += PadLeft(FormatMetres(r.height), 8);
+    AppendPadded(line, FormatMetres(r.height), 8);
     line += ',';
-    line += PadLeft(r.epochs, 3);
+    AppendPadded(line, r.epochs, 3);
     line += ", ";
-    line += std::to_string(r.interval);
+    char digits[16];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, r.interval).ptr);
     line += ',';
-    line += PadLeftZeros(r.satellites, 2);
+    if (r.satellites.size() < 2) line.append(2 - r.satellites.size(), '0');
+    line += r.satellites;
     line += ',';
     line += FormatMetres(r.hRms);
     line += ',';
@@ -138,7 +148,7 @@ bool ComposePoint(CurrentRecord& r) {
     const std::string vRms = r.vRms.empty() ? GeneralNumber(hRms * 1.5L) : r.vRms;
     r.pdop = Fixed(StrToFloatL(r.pdop), 4, 2);
     r.line = RecordLineOf(r, vRms);
-    if (r.latitude + "," + r.longitude == "0,0") r.line = ",,,";
+    if (r.latitude == "0" && r.longitude == "0") r.line = ",,,";  // latitude + "," + longitude is "0,0"
     return true;
 }
 
@@ -184,7 +194,7 @@ void Stryaz(Session& s) {
         r.previousBaseEasting = r.easting;
         r.previousBaseNorthing = r.northing;
     }
-    if (r.line.find(",,") == std::string::npos) s.listBox1.add(r.line);
+    if (r.line.find(",,") == std::string::npos) s.listBox1.add(std::move(r.line));
     r.line.clear();
     r.baseName.clear();
     r.satellites.clear();

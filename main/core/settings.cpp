@@ -111,7 +111,8 @@ CustomDatumSettings ReadCustomDatumSettings(const Session& s) {
 }
 
 double ReadingDifference(int hour, int minute, int second) {
-    return std::fabs(static_cast<double>(hour * 3600 + minute * 60 + second)) / 86400.0;
+    // In double: values edited in the store can be any integer.
+    return std::fabs(hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
 void TntFormShow(Session& s) {
@@ -148,12 +149,16 @@ void TntFormShow(Session& s) {
     s.status().setPanelText(1, NoticeText());
     s.views().setActiveTab(0);
     // 9-10: the language files in the temp folder and the active language
+    // A temp folder that cannot take the files is told and the showing goes on with the
+    // built-in texts (the zone list stays in the session as well).
     s.mirror.language = st.readInt("Lang", 0);
-    WriteLanguageFiles(s);
-    LoadLanguageFile(s, s.mirror.language);
+    RunGuarded(s, [&s] {
+        WriteLanguageFiles(s);
+        LoadLanguageFile(s, s.mirror.language);
+    });
     frame.applyLanguage();
     // 12-13
-    SaveZoneList(s);
+    RunGuarded(s, [&s] { SaveZoneList(s); });
     frame.setCustomDatumValues(ReadCustomDatumSettings(s));
     // 14
     SetZoneMode(s, ZoneModeSetting(s));

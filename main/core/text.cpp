@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -13,9 +15,22 @@ namespace tv {
 // Cutters
 // ---------------------------------------------------------------------------
 
+namespace {
+// Every ",", ";" and '"' of the line becomes a blank. After the first cut of a line none
+// is left, so the line is first searched (memchr is fast) and only rewritten from the
+// first separator on: cutting a line token by token stays cheap.
+void BlankSeparators(std::string& line) {
+    char* b = line.data();
+    size_t first = line.size();
+    for (char sep : {',', ';', '"'})
+        if (const void* hit = std::memchr(b, sep, first)) first = static_cast<size_t>(static_cast<const char*>(hit) - b);
+    for (size_t i = first; i < line.size(); ++i)
+        if (b[i] == ',' || b[i] == ';' || b[i] == '"') b[i] = ' ';
+}
+}  // namespace
+
 std::string NextToken(std::string& line) {
-    for (char& c : line)
-        if (c == ',' || c == ';' || c == '"') c = ' ';
+    BlankSeparators(line);
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) {
         line.clear();
@@ -142,10 +157,59 @@ std::string NonFiniteText(long double v) {
 
 }  // namespace
 
+namespace {
+
+// Powers of ten 10^0..10^27, each exact in an 80-bit (or wider) long double.
+constexpr long double kPow10L[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                   1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                   1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr bool kWideLongDouble = std::numeric_limits<long double>::digits >= 64;
+
+// Powers of ten 10^0..10^22, each exact in a double.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The fixed text of a finite double by the rounding rule, without finding its shortest
+// decimal text: r = |v| x 10^decimals is rounded half away from zero. The shortest text
+// lies within half a step of v, and r is off by at most half a step of its own, so both
+// round the same way unless r is within a few steps of a tie (..5 exactly); then, and for
+// values too large for the fast form, false is returned and the caller takes the full
+// road. Plain double arithmetic: no change of the x87 rounding mode.
+bool FastFixed(double v, int decimals, std::string& out) {
+    if (decimals > 15) return false;
+    const double r = std::fabs(v) * kPow10[decimals];
+    if (!(r < 0x1p49)) return false;
+    const unsigned long long whole = static_cast<unsigned long long>(r);
+    const double frac = r - static_cast<double>(whole);  // exact below 2^52
+    if (std::fabs(frac - 0.5) <= r * 0x1p-50) return false;
+    const unsigned long long n = whole + (frac > 0.5 ? 1 : 0);
+    char buf[48];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    unsigned long long rest = n;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n != 0 && std::signbit(v)) *--p = '-';
+    out.assign(p, end);
+    return true;
+}
+
+}  // namespace
+
 std::string FormatFixed(long double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     std::string out;
-    if (!std::isfinite(value)) {
+    const double asDouble = static_cast<double>(value);
+    if (std::isfinite(asDouble) && FastFixed(asDouble, decimals, out)) {
+        // the common case: far from a tie
+    } else if (!std::isfinite(value)) {
         out = NonFiniteText(value);
     } else {
         Decimal d = ToDecimal(value);
@@ -215,7 +279,7 @@ std::string FormatMetres(std::string_view text) {
     // (for up to 15 significant digits), which the rounding rule above works on.
     auto v = ParseReal(text);
     if (!v) return ",,,";
-    return TrimLeft(FormatFixed(*v, 15, 3));
+    return FormatFixed(*v, 0, 3);  // "%15.3f" without its leading blanks
 }
 
 std::string PadLeft(std::string_view text, int width) {
@@ -378,11 +442,62 @@ long long DecimalMagnitude(std::string_view t) {
     return first + exp10;
 }
 
+// The value of a well-formed number text of at most 19 significant digits whose decimal
+// exponent lies within +-27, in 80-bit: the digits form an exact 64-bit integer and the
+// power of ten is exact, so one multiplication or division rounds once, correctly, and
+// gives the value a full conversion gives. False for every other text.
+bool FastDecimalL(std::string_view t, long double& v) {
+    if (!kWideLongDouble) return false;
+    size_t i = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (negative) ++i;
+    unsigned long long m = 0;
+    int digits = 0, scale = 0;
+    bool fraction = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (m == 0 && c == '0') {
+            if (fraction) --scale;
+            continue;
+        }
+        if (++digits > 19) return false;
+        m = m * 10 + static_cast<unsigned>(c - '0');
+        if (fraction) --scale;
+    }
+    if (i < t.size()) {  // the exponent: 'e' or 'E', a sign, digits (checked before)
+        ++i;
+        bool negExp = false;
+        if (t[i] == '+' || t[i] == '-') negExp = t[i++] == '-';
+        int e = 0;
+        for (; i < t.size(); ++i) {
+            e = e * 10 + (t[i] - '0');
+            if (e > 1000) return false;
+        }
+        scale += negExp ? -e : e;
+    }
+    long double x = 0;
+    if (m != 0) {
+        if (scale < -27 || scale > 27) return false;
+        x = static_cast<long double>(m);
+        x = scale < 0 ? x / kPow10L[-scale] : x * kPow10L[scale];
+    }
+    v = negative ? -x : x;
+    return true;
+}
+
 template <typename T>
 std::optional<T> ParseFloating(std::string_view text) {
     std::string_view t = CheckRealSyntax(TrimView(text));
     if (t.empty()) return std::nullopt;
     T v{};
+    if constexpr (std::is_same_v<T, long double>) {
+        if (FastDecimalL(t, v)) return v;
+    }
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
     if (ptr != t.data() + t.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {

@@ -1,11 +1,16 @@
 #include "main/readers/reader_table.h"
 
 #include "main/readers/rw5_reader.h"
+#include "main/readers/rw5_t300.h"
+#include "main/readers/rw5_t310.h"
 
 namespace tv {
 
 void RegisterReaders(ReaderTable& table) {
     table.byName["rw5dosya"] = rw5dosya;
+    table.byName["T300dosya"] = T300dosya;
+    table.byName["T310dosya"] = T310dosya;
+    table.byName["T320dosya"] = T320dosya;
 }
 
 }  // namespace tv

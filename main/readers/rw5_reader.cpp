@@ -1,5 +1,6 @@
 #include "main/readers/rw5_reader.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <fstream>
@@ -163,23 +164,40 @@ public:
     void firstPass();
     void ownReading();
 
-private:
     enum class Kind {
         None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
         ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
         VrmsAvg, Antenna, GridLine
     };
-    static Kind KindOf(const std::string& line);
+
+private:
+    static Kind KindOf(std::string_view line);
 
     void firstPassGt(std::string line);
     void readLine(std::size_t index);
-    void qualityLine(std::string l);
+    // The line actions work on the read's line buffer and may change it.
+    void qualityLine(std::string& l);
     void baseRecord(std::size_t index);
-    void pointRecord(std::string l);
-    void gpsTime(std::string l);
-    void gridLine(std::string l);
-    void antennaLine(std::string l);
-    void lineSetup(std::string l);
+    void pointRecord(std::string& l);
+    void gpsTime(std::string& l);
+    void gridLine(std::string& l);
+    void antennaLine(std::string& l);
+    void lineSetup(std::string& l);
+    // A number text read once and kept while the text stays the same (the antenna height and
+    // the antenna constants are the same for many points).
+    struct CachedNumber {
+        std::string text;
+        long double value = 0;
+        bool set = false;
+        long double of(const std::string& t) {
+            if (!set || t != text) {
+                value = StrToFloatL(t);
+                text = t;
+                set = true;
+            }
+            return value;
+        }
+    };
     void setDateTimeFromRecordTime() {
         r_.date = FormatDate(r_.recordTime);
         r_.time = FormatTime(r_.recordTime);
@@ -203,6 +221,9 @@ private:
     bool zmaxRadio_ = false;
     bool topSurvJob_ = false;
     bool gpsRecordSeen_ = false;
+    // The line being read, kept so that its buffer serves every line.
+    std::string line_;
+    CachedNumber antennaHeight_, l1_, shmp_;
     // Date and time parts of the "JB,NM" and "--DT"/"--TM" lines.
     int year_ = 0, month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;
 };
@@ -339,50 +360,64 @@ void Rw5Read::firstPassGt(std::string l) {
     gpsRecordSeen_ = false;
 }
 
-// The kind of a line: the tests in this order, the last one that matches decides. A record
-// line (base, point, line setup) is always its record, even when a later test that searches
-// the whole line (a code "okuma", a name holding "G0,") matches too.
-Rw5Read::Kind Rw5Read::KindOf(const std::string& line) {
-    const std::string_view l(line);
+// The tests of the kind table that compare the beginning of a comment line. No line begins
+// with two of them; rank is the place of a test among the three that search the whole line
+// ("okuma" 1, "G0," 3, "Fixed Readings" 5), so that the later of two matching tests decides.
+struct PrefixTest {
+    std::string_view text;
+    Rw5Read::Kind kind;
+    int rank;
+};
+constexpr PrefixTest kPrefixTests[] = {
+    {"--HHRMS:", Rw5Read::Kind::Hrms, 0},
+    {"--HRMS:", Rw5Read::Kind::Hrms, 0},
+    {"--HSDV:", Rw5Read::Kind::Hrms, 0},
+    {"--HSIG:", Rw5Read::Kind::Hrms, 0},
+    {"--Base Rod Hgt:", Rw5Read::Kind::BaseRodHgt, 0},
+    {"--RMS:", Rw5Read::Kind::Rms, 0},
+    {"--Entered ", Rw5Read::Kind::Entered, 0},
+    {"--DT", Rw5Read::Kind::Dt, 2},
+    {"--TM", Rw5Read::Kind::Tm, 2},
+    {"--RTK Method:", Rw5Read::Kind::RtkMethod, 2},
+    {"--Equipment: ", Rw5Read::Kind::RtkMethod, 2},
+    {"--Valid", Rw5Read::Kind::Valid, 4},
+    {"--ModeType:", Rw5Read::Kind::ModeType, 4},
+    {"--ERMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
+    {"--HRMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
+    {"--HSDV Avg:", Rw5Read::Kind::HrmsAvg, 6},
+    {"--PDOP Avg:", Rw5Read::Kind::PdopAvg, 6},
+    {"--Number of S", Rw5Read::Kind::NumberOfSats, 6},
+    {"--GT", Rw5Read::Kind::Gt, 6},
+    {"--Ortalama u", Rw5Read::Kind::Ortalama, 6},
+    {"--VRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
+    {"--VSDV Avg:", Rw5Read::Kind::VrmsAvg, 6},
+    {"--NRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
+    {"--Antenna", Rw5Read::Kind::Antenna, 6},
+    {"--GS,PN", Rw5Read::Kind::GridLine, 6},
+};
+
+// The kind of a line: the tests of the table in its order, the last one that matches decides.
+// A record line (base, point, line setup) is always its record, even when a later test that
+// searches the whole line (a code "okuma", a name holding "G0,") matches too.
+Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
     if (l.starts_with("BP,")) return Kind::Base;
     if (l.starts_with("GPS,P")) return Kind::Point;
     if (l.starts_with("LS,HR")) return Kind::LineSetup;
-    auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
-    auto begins = [&](std::initializer_list<std::string_view> ps) {
-        for (auto p : ps)
-            if (l.starts_with(p)) return true;
-        return false;
-    };
-    const bool comment = l.starts_with("--");
     Kind k = Kind::None;
-    if (comment) {
-        if (begins({"--HHRMS:", "--HRMS:", "--HSDV:", "--HSIG:"})) k = Kind::Hrms;
-        if (begins({"--Base Rod Hgt:"})) k = Kind::BaseRodHgt;
-        if (begins({"--RMS:"})) k = Kind::Rms;
-        if (begins({"--Entered "})) k = Kind::Entered;
+    int rank = -1;
+    if (l.size() > 2 && l[0] == '-' && l[1] == '-') {
+        for (const auto& t : kPrefixTests) {
+            if (t.text[2] == l[2] && l.starts_with(t.text)) {
+                k = t.kind;
+                rank = t.rank;
+                break;
+            }
+        }
     }
-    if (holds("okuma")) k = Kind::Okuma;
-    if (comment) {
-        if (begins({"--DT"})) k = Kind::Dt;
-        if (begins({"--TM"})) k = Kind::Tm;
-        if (begins({"--RTK Method:", "--Equipment: "})) k = Kind::RtkMethod;
-    }
-    if (holds("G0,")) k = Kind::G0;
-    if (comment) {
-        if (begins({"--Valid"})) k = Kind::Valid;
-        if (begins({"--ModeType:"})) k = Kind::ModeType;
-    }
-    if (holds("Fixed Readings")) k = Kind::FixedReadings;
-    if (comment) {
-        if (begins({"--ERMS Avg:", "--HRMS Avg:", "--HSDV Avg:"})) k = Kind::HrmsAvg;
-        if (begins({"--PDOP Avg:"})) k = Kind::PdopAvg;
-        if (begins({"--Number of S"})) k = Kind::NumberOfSats;
-        if (begins({"--GT"})) k = Kind::Gt;
-        if (begins({"--Ortalama u"})) k = Kind::Ortalama;
-        if (begins({"--VRMS Avg:", "--VSDV Avg:", "--NRMS Avg:"})) k = Kind::VrmsAvg;
-        if (begins({"--Antenna"})) k = Kind::Antenna;
-        if (begins({"--GS,PN"})) k = Kind::GridLine;
-    }
+    auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
+    if (rank < 1 && holds("okuma")) k = Kind::Okuma, rank = 1;
+    if (rank < 3 && holds("G0,")) k = Kind::G0, rank = 3;
+    if (rank < 5 && holds("Fixed Readings")) k = Kind::FixedReadings;
     return k;
 }
 
@@ -393,7 +428,8 @@ void Rw5Read::ownReading() {
 
 void Rw5Read::readLine(std::size_t index) {
     auto& j = s_.flags.rw5;
-    std::string l = lines_[index];
+    std::string& l = line_;
+    l.assign(lines_[index]);
     if (Contains(l, "--Entered Base HR:")) {
         l = Drop(l, 18);
         r_.baseAntennaHeight = NextToken(l);
@@ -559,8 +595,8 @@ void Rw5Read::readLine(std::size_t index) {
 }
 
 // "--HRMS:" and its kin: the quality figures of a point.
-void Rw5Read::qualityLine(std::string l) {
-    l = ReplaceAll(l, ":", " ");
+void Rw5Read::qualityLine(std::string& l) {
+    std::replace(l.begin(), l.end(), ':', ' ');
     NextToken(l);
     r_.hRms = NextToken(l);
     NextToken(l);
@@ -639,9 +675,9 @@ void Rw5Read::baseRecord(std::size_t index) {
     Stryaz(s_);
 }
 
-void Rw5Read::pointRecord(std::string l) {
+void Rw5Read::pointRecord(std::string& l) {
     Stryaz(s_);  // the previous point
-    l = ReplaceAll(l, ", ,", "_");
+    if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
     r_.status = "FLOAT";
     r_.baseRecord = false;
     if (!topSurvJob_) {
@@ -649,9 +685,9 @@ void Rw5Read::pointRecord(std::string l) {
         r_.time.clear();
     }
     gpsRecordSeen_ = true;
-    l = Drop(l, 4);
+    l.erase(0, std::min<std::size_t>(4, l.size()));
     r_.pointName = Drop(NextCommaField(l), 2);
-    l = ReplaceAll(l, "E,", "EL");
+    for (auto p = l.find("E,"); p != std::string::npos; p = l.find("E,", p + 2)) l[p + 1] = 'L';
     r_.latitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
     r_.longitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
     r_.ellHeight = Drop(NextCommaField(l), 2);
@@ -662,18 +698,20 @@ void Rw5Read::pointRecord(std::string l) {
     long double e = StrToFloatL(r_.ellHeight);
     long double h;
     if (j.surPadJob)
-        h = e - StrToFloatL(s_.antenna.shmp) - StrToFloatL(r_.antennaHeight) - StrToFloatL(s_.antenna.l1);
+        h = e - shmp_.of(s_.antenna.shmp) - antennaHeight_.of(r_.antennaHeight) - l1_.of(s_.antenna.l1);
     else if (topSurvJob_ || survXJob_ || r_.keepBaseHeight || j.geoSurvJob)
         h = e;
     else
-        h = e - StrToFloatL(r_.antennaHeight) - StrToFloatL(s_.antenna.l1);
+        h = e - antennaHeight_.of(r_.antennaHeight) - l1_.of(s_.antenna.l1);
     r_.height = GeneralNumber(h);
     r_.ellHeight = r_.height;
 }
 
 // "--GT": the point's GPS start and end time.
-void Rw5Read::gpsTime(std::string l) {
-    l = Drop(ReplaceAll(ReplaceAll(l, ", ,", "_"), ":", ""), 5);
+void Rw5Read::gpsTime(std::string& l) {
+    if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+    std::erase(l, ':');
+    l.erase(0, std::min<std::size_t>(5, l.size()));
     NextCommaField(l);
     int week = static_cast<int>(StrToInt(Drop(NextToken(l), 2)));
     long long start = GtSeconds(Drop(NextToken(l), 2));
@@ -687,7 +725,7 @@ void Rw5Read::gpsTime(std::string l) {
 }
 
 // "--GS,PN": the point's grid position.
-void Rw5Read::gridLine(std::string l) {
+void Rw5Read::gridLine(std::string& l) {
     const bool heightFromGrid = r_.antennaHeight == "0.0";
     std::string savedEllHeight = heightFromGrid ? r_.ellHeight : std::string();
     NextCommaField(l);
@@ -704,7 +742,7 @@ void Rw5Read::gridLine(std::string l) {
 // "--Antenna": the antenna constants. A line that gives no slant offset leaves the constants
 // as they were (emptying them would make every following point fail), and a value the line
 // does not give keeps its constant.
-void Rw5Read::antennaLine(std::string l) {
+void Rw5Read::antennaLine(std::string& l) {
     std::string shmp, l1, radius;
     if (Contains(l, "--Antenna:")) {
         for (int k = 0; k < 3; ++k) NextCommaField(l);
@@ -737,7 +775,7 @@ void Rw5Read::antennaLine(std::string l) {
 }
 
 // "LS,HR": the rod height gives the rover's antenna height.
-void Rw5Read::lineSetup(std::string l) {
+void Rw5Read::lineSetup(std::string& l) {
     NextToken(l);
     long double hr = StrToFloatL(Drop(NextToken(l), 2));
     long double a = hr - StrToFloatL(s_.antenna.l1);
@@ -755,9 +793,22 @@ void RefuseFile(Session& s) {
 std::vector<std::string> LoadTextLines(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file \"" + PathToUtf8(file) + "\".");
+    // One read into a buffer of the file's size; a stream without a size is read in pieces.
     std::string bytes;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        in.clear();
+        char buffer[1 << 16];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) throw std::runtime_error("Cannot read file \"" + PathToUtf8(file) + "\".");
     return SplitTextLines(bytes);
 }
 

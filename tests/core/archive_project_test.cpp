@@ -150,6 +150,33 @@ TEST(ProjectArchive, WriteReplacesTargetOnlyWhenComplete) {
     fs::remove_all(dir);
 }
 
+TEST(ProjectArchive, SavingOverAProjectKeepsTheOldOneAsBackup) {
+    fs::path dir = test::MakeScratchFolder("archive-backup");
+    const fs::path target = dir / "p.rtk", backup = dir / "p.rtk.~";
+    auto entryOf = [](const fs::path& p) {
+        ArchiveEntry e;
+        EXPECT_EQ(ReadFirstArchiveEntry(test::ReadFileBytes(p), 1 << 20, e), ArchiveError::None) << p;
+        return e.data;
+    };
+    std::string error;
+    ASSERT_TRUE(SaveProjectArchive({"first"}, target, error)) << error;
+    EXPECT_FALSE(fs::exists(backup));  // nothing to keep
+    ASSERT_TRUE(SaveProjectArchive({"second"}, target, error)) << error;
+    EXPECT_EQ(entryOf(target), "second\r\n");
+    EXPECT_EQ(entryOf(backup), "first\r\n");
+    ASSERT_TRUE(SaveProjectArchive({"third"}, target, error)) << error;
+    EXPECT_EQ(entryOf(backup), "second\r\n");  // the older backup is replaced
+
+    // Without a backup the old file is not replaced.
+    fs::remove(backup);
+    fs::create_directory(backup);
+    const std::string before = test::ReadFileBytes(target);
+    EXPECT_FALSE(SaveProjectArchive({"fourth"}, target, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(test::ReadFileBytes(target), before);
+    fs::remove_all(dir);
+}
+
 TEST(TextLines, SplitAsAStringListLoadsThem) {
     struct Case {
         std::string text;

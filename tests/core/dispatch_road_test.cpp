@@ -30,11 +30,13 @@ public:
     int active = 0;
     bool enabled = true;
     std::string caption = "Tarvoline";
+    bool kaydet = false;
     void setTabVisible(int tab, bool v) override { visible.at(static_cast<size_t>(tab)) = v; }
     void setActiveTab(int tab) override { active = tab; }
     int activeTab() const override { return active; }
     void setTabControlEnabled(bool e) override { enabled = e; }
     void setCaption(const std::string& c) override { caption = c; }
+    void setKaydetVisible(bool v) override { kaydet = v; }
 };
 
 // What a reader saw when it started.
@@ -44,6 +46,7 @@ struct ReaderCall {
     std::vector<std::string> rawLines;
     bool totalStationJob = false, decimalCommaJob = false, nuwaJob = false;
     bool tabControlEnabled = true, busy = false, anyTabVisible = false, baseRecord = true;
+    bool anyRw5JobFlag = true;
 };
 
 const char* const kAllReaders[] = {"rw0dosya",  "rw1dosya",  "rw2dosya", "rw3dosya",  "rw4dosya",  "rw5dosya",
@@ -85,6 +88,10 @@ protected:
             c.tabControlEnabled = views.enabled;
             c.busy = ts.cursor.busy;
             c.baseRecord = ss.rec.baseRecord;
+            const Rw5JobFlags& j = ss.flags.rw5;
+            c.anyRw5JobFlag = j.hiSurveyJob || j.mSurveyJob || j.rtkGoJob || j.fjdJob || j.satlabJob ||
+                              j.stonexJob || j.zoltJob || j.geoSurvJob || j.surPadJob || j.dateFromGpsTime ||
+                              ss.flags.landStarJob || ss.rec.keepBaseHeight || ss.rec.keepTime1 || ss.rec.keepTime2;
             for (int t = 1; t < 7; ++t) c.anyTabVisible |= views.visible[static_cast<size_t>(t)];
             calls.push_back(c);
             auto it = behaviour.find(routine);
@@ -180,6 +187,7 @@ TEST_F(Road, FieldGeniusWithEdmModeIsATotalStationJob) {
     EXPECT_EQ(ts.status.panels[0], "");
     EXPECT_EQ(ts.status.panels[1], "");
     EXPECT_TRUE(s.koord.totalStationChoiceVisible);
+    EXPECT_TRUE(views.kaydet);  // the save button, though no tab change follows
 
     // The next read starts without the total-station flag.
     calls.clear();
@@ -264,6 +272,8 @@ TEST_F(Road, JxlSecondLineAndRtkFirstLine) {
 
 TEST_F(Road, StepsAroundTheReader) {
     s.rec.baseRecord = true;
+    s.flags.rw5.hiSurveyJob = s.flags.rw5.dateFromGpsTime = s.flags.landStarJob = true;  // the last job's flags
+    s.rec.keepTime1 = true;
     s.rec.previousBaseEasting = "1";
     s.listBox0 = {"left over"};
     s.koord.cbDatum = 2;
@@ -284,6 +294,7 @@ TEST_F(Road, StepsAroundTheReader) {
     EXPECT_TRUE(c.busy);
     EXPECT_FALSE(c.anyTabVisible);
     EXPECT_FALSE(c.baseRecord);
+    EXPECT_FALSE(c.anyRw5JobFlag);
     EXPECT_TRUE(s.rec.previousBaseEasting.empty());
     ExpectRestored();
 
@@ -522,6 +533,21 @@ TEST_F(Road, DroppedFilesAreReadInOrderAndADropDuringAReadWaits) {
     EXPECT_EQ(s.listBox1.size(), 3u);
     EXPECT_GE(ts.events.calls, 4);  // pending events let through between the files
     EXPECT_FALSE(s.dispatch.draining);
+    EXPECT_TRUE(s.dispatch.dropQueue.empty());
+}
+
+TEST_F(Road, ADropDuringAReadOfTheOpenCommandIsReadAfterIt) {
+    const std::string a = File("a.cst", "x"), d = File("d.cst", "x"), e = File("e.cst", "x");
+    behaviour["cstdosya"] = [&](Session& ss) {
+        if (ss.currentFileName != a) return;
+        QueueDroppedFiles(ss, {d, e});
+        OpenDroppedFiles(ss);  // the window's call for the drop, while the read goes on
+        EXPECT_EQ(calls.size(), 1u);
+    };
+    Open1Click(s, [&](const OpenDialogRequest&) { return std::optional<std::string>(a); });
+    std::vector<std::string> order;
+    for (const auto& call : calls) order.push_back(call.file);
+    EXPECT_EQ(order, (std::vector<std::string>{a, d, e}));
     EXPECT_TRUE(s.dispatch.dropQueue.empty());
 }
 

@@ -48,6 +48,18 @@ TEST(ProjForward, DatumKeysDoNotShiftThePosition) {
     ASSERT_NE(static_cast<double>(bessel.easting), 0);
     EXPECT_EQ(potsdam.easting, bessel.easting);
     EXPECT_EQ(potsdam.northing, bessel.northing);
+    // A datum PROJ does not know fails, rather than being projected on a default ellipsoid;
+    // with an ellipsoid of its own, the definition is projected on that.
+    ProjectionState unknown, intl, withIntl;
+    unknown.easting = unknown.northing = 7;
+    ProjForward(engine, unknown, "+proj=tmerc +lon_0=33 +datum=ED50", 40.0L, 33.5L);
+    EXPECT_EQ(unknown.easting, 0);
+    EXPECT_EQ(unknown.northing, 0);
+    ProjForward(engine, intl, "+proj=tmerc +lon_0=33 +ellps=intl", 40.0L, 33.5L);
+    ProjForward(engine, withIntl, "+proj=tmerc +lon_0=33 +ellps=intl +datum=ED50", 40.0L, 33.5L);
+    ASSERT_NE(static_cast<double>(intl.northing), 0);
+    EXPECT_EQ(withIntl.easting, intl.easting);
+    EXPECT_EQ(withIntl.northing, intl.northing);
 }
 
 TEST(ProjForward, FailuresGiveZeros) {
@@ -124,6 +136,7 @@ TEST(PureProjectionDefinition, DropsDatumKeys) {
               "+proj=utm +zone=36 +ellps=WGS84 +units=m +no_defs");
     EXPECT_EQ(PureProjectionDefinition("+proj=tmerc +ellps=intl +datum=potsdam  +towgs84=1,2,3 +nadgrids=a.gsb"),
               "+proj=tmerc +ellps=intl");
+    EXPECT_EQ(PureProjectionDefinition("+proj=tmerc +datum=ED50 +towgs84=-87,-98,-121"), "+proj=tmerc +datum=ED50");
 }
 
 struct ParamCase {

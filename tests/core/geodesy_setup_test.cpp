@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <GeographicLib/TransverseMercatorExact.hpp>
+#include <utility>
 
 #include "main/core/geodesy.h"
 #include "main/core/session.h"
@@ -117,6 +118,35 @@ TEST(SetupProjection, UnreadableNumbersRaise) {
     EXPECT_THROW(SetupProjection(s), ConversionError);
     s.rec.ellHeight = "nan";
     EXPECT_THROW(SetupProjection(s), ConversionError);
+}
+
+TEST(SetupProjection, UnreadablePositionLeavesTheZoneUnfixed) {
+    // The previous project's zone must not become this project's zone when its first
+    // point cannot be read: the next readable point fixes the zone.
+    test::TestSession t;
+    Session& s = t.s();
+    s.live.zoneChoice = ZoneTm3;
+    s.proj.centralMeridian = 27;
+    s.proj.projectionSet = false;
+    s.rec.ellHeight = "0";
+    for (auto [lat, lon] : {std::pair{"40.5", "33,2"}, std::pair{"", "33.2"}}) {
+        s.rec.latitude = lat;
+        s.rec.longitude = lon;
+        EXPECT_THROW(SetupProjection(s), ConversionError) << lat << " " << lon;
+        EXPECT_FALSE(s.proj.projectionSet);
+        EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), 27.0);
+    }
+    s.live.zoneChoice = ZoneCustom;
+    s.proj.projString = "+proj=tmerc +lon_0=3x";
+    s.rec.latitude = "40.5";
+    s.rec.longitude = "33.2";
+    EXPECT_THROW(SetupProjection(s), ConversionError);
+    EXPECT_FALSE(s.proj.projectionSet);
+
+    s.live.zoneChoice = ZoneTm3;
+    TmForward(s.proj, 40.5L, 33.2L, &s);
+    EXPECT_TRUE(s.proj.projectionSet);
+    EXPECT_EQ(static_cast<double>(s.proj.centralMeridian), 33.0);
 }
 
 TEST(TmForward, SetsUpTheProjectZoneFirstWhenNoneIsSet) {

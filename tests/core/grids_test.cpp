@@ -144,6 +144,43 @@ TEST(Doldur, CriterionGroupsAboveAndTestsAtEquality) {
         // The selection dialog keeps the items of the last group it was given.
         EXPECT_EQ(f.s.grids.polsec.lines.size(), c.lastGroup) << c.criterion << " " << c.e2;
     }
+    // Differences equal to the criterion in the texts but not in binary (100.070 - 100.000
+    // is 0.0699999999..., 532123.526 - 532123.456 likewise) still fail the test; one
+    // millimetre less is averaged.
+    struct Off {
+        std::string e1, e2, h2;
+        size_t averaged;
+    };
+    for (const Off& c : {Off{"500000.000", "500000.030", "100.070", 0}, Off{"532123.456", "532123.526", "100.020", 0},
+                         Off{"500000.000", "500000.030", "100.069", 1}, Off{"532123.456", "532123.525", "100.020", 1}}) {
+        Fixture f;
+        P a, b;
+        a.e = c.e1;
+        b.e = c.e2;
+        b.h = c.h2;
+        b.time = "12:00:00";
+        f.Records({Line(a), Line(b)});
+        Doldur(f.s);
+        EXPECT_EQ(f.s.grids.grid1.points.size(), c.averaged) << c.e2 << " " << c.h2;
+        EXPECT_EQ(f.s.grids.grid2.lines.size(), 2 - 2 * c.averaged) << c.e2 << " " << c.h2;
+    }
+}
+
+TEST(Doldur, GroupsChainFromLineToLine) {
+    // Each line 5 cm from the one before it, 10 cm from the first: one group of three, whose
+    // first and last are too far apart, so all three are single points.
+    Fixture f;
+    f.s.live.autoSelect = true;
+    P a, b, c;
+    b.e = "500000.050";
+    b.time = "12:00:00";
+    c.e = "500000.100";
+    c.time = "14:00:00";
+    f.Records({Line(a), Line(b), Line(c)});
+    Doldur(f.s);
+    EXPECT_TRUE(f.s.grids.grid1.points.empty());
+    EXPECT_EQ(f.s.grids.grid2.lines.size(), 3u);
+    EXPECT_EQ(f.s.grids.polsec.lines.size(), 3u);
 }
 
 TEST(Doldur, NineEpochsNeverAverage) {
@@ -427,6 +464,36 @@ TEST(GpsGrid, FillsTitlesAndLeavesTheLastPosition) {
     EXPECT_EQ(GridTitles(f.s, Grid0)[5], LangText(f.s, 10));
 }
 
+TEST(Grids, SingleCellsAreTheCellsShown) {
+    // Sorting and searching cut one cell of each row: it must be the cell the grid shows.
+    Fixture f;
+    f.s.live.fixOnly = false;
+    P v;
+    v.method = "vrs";
+    v.code = "XVRSX B,C";
+    v.time = "11:00:00";
+    v.lat = "39.1";
+    P flt;
+    flt.status = "FLOAT";
+    flt.lat = "39.2";
+    f.Records({kBase, Line(v), Line(flt), Pair("12:00:00")[0], Pair("12:00:00")[1]});
+    f.s.flags.vrsAsRtkFlag = true;
+    Doldur(f.s);
+    GpsGrid(f.s);
+    SortGrid(f.s, Grid0, 0, false, SortMode::Number);
+    ASSERT_EQ(f.s.grids.grid1.points.size(), 1u);
+    ASSERT_EQ(f.s.grids.grid2.lines.size(), 2u);
+    for (int g : {Grid0, Grid1, Grid2})
+        for (std::size_t r = 0; r < GridRowCount(f.s, g); ++r) {
+            const GridRow row = GridRowAt(f.s, g, r);
+            for (int c = 0; c < static_cast<int>(row.cells.size()); ++c)
+                EXPECT_EQ(GridCellAt(f.s, g, r, c), row.cells[static_cast<std::size_t>(c)]) << g << " " << r << " " << c;
+        }
+    // The code of the 11:00 line (display row 1 of the reversed grid) is shown "XRTKX B C".
+    EXPECT_EQ(GridCellAt(f.s, Grid0, 1, 19), "XRTKX B C");
+    EXPECT_EQ(FindInGrid(f.s, Grid0, 19, "xrtk", 0), std::optional<size_t>(1));
+}
+
 TEST(Grids, SortSearchAndMouseRules) {
     Fixture f;
     P a, b, c;
@@ -527,6 +594,15 @@ TEST(PageChange, RebuildsStaleViewsAndRefusesEmptyTabs) {
     EXPECT_EQ(v.tab, 3);
     EXPECT_TRUE(v.kaydet);
     EXPECT_EQ(v.focused.back(), Grid2);
+    // The criterion widened again: the empty Poligon grid is rebuilt first and then shown.
+    f.s.mirror.distanceCriterion = 0.07;
+    f.s.flags.viewsStale = true;
+    v.tab = 2;
+    PageChange(f.s);
+    EXPECT_EQ(v.tab, 2);
+    EXPECT_EQ(f.s.grids.grid1.points.size(), 1u);
+    EXPECT_EQ(v.focused.back(), Grid1);
+    EXPECT_FALSE(f.s.flags.viewsStale);
 
     // A total-station job: tab changes leave everything as it is.
     f.s.flags.totalStationJob = true;

@@ -262,6 +262,45 @@ TEST_F(Compose, BaseLineTimeHeightAndName) {
     EXPECT_EQ(r.baseName, "");
 }
 
+// The base line's time: its own date and time plus 2 s, or the reader's recordTime when
+// the reader keeps the time itself or gives no date.
+TEST_F(Compose, BaseTimeComesFromTheDateOrFromTheReadersRecordTime) {
+    struct Case {
+        const char* date;
+        const char* time;
+        bool keep1, keep2;
+        const char* stamp;  // "" for no line
+    } cases[] = {
+        {"2024-05-03", "10:00:00", false, false, "2024-05-03,10:00:02"},
+        {"2024-12-31", "23:59:58", false, false, "2025-01-01,00:00:00"},
+        {"2024-05-03", "", false, false, "2024-05-03,00:00:02"},  // a missing time part reads as 0
+        {"2024-05-03", "10:00:00", false, true, "2023-01-02,03:04:05"},
+        {"2024-05-03", "10:00:00", true, true, "2023-01-02,03:04:05"},
+        {"", "10:00:00", false, false, "2023-01-02,03:04:05"},
+        {"2024-13-03", "10:00:00", false, false, ""},  // an impossible date drops the line
+        {"2024-05-03", "10:7x:00", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.time);
+        s.listBox1.clear();
+        r = CurrentRecord{};
+        FillBase(c.date, c.time);
+        r.keepTime1 = c.keep1;
+        r.keepTime2 = c.keep2;
+        r.recordTime = EncodeDateTime(2023, 1, 2, 3, 4, 5);
+        Stryaz(s);
+        if (*c.stamp == 0) {
+            EXPECT_TRUE(s.listBox1.empty());
+        } else {
+            ASSERT_EQ(s.listBox1.size(), 1u);
+            EXPECT_EQ(s.listBox1[0], std::string(c.stamp) +
+                                         ",       REF,32250.000,39500.000,  93.123,2.000,RTK_REF,39.5,32.25");
+        }
+        EXPECT_EQ(r.date, "");
+        EXPECT_EQ(r.baseName, "");
+    }
+}
+
 TEST_F(Compose, IdenticalBasesGiveOneLineAcrossFilesOfOneProject) {
     FillBase("2024-05-03", "10:00:00");
     Stryaz(s);
@@ -421,6 +460,26 @@ TEST(GridKoord, ZoneModesAgreeWithProjTransverseMercator) {
         EXPECT_NEAR(StrToFloat(s.rec.northing), n, 0.0011);
         EXPECT_EQ(s.rec.easting, Trim(FormatFixed(s.proj.easting, 15, 3)));
     }
+}
+
+// The first point fixes the project's zone; later points keep it, even where another
+// central meridian lies nearer.
+TEST(GridKoord, LaterPointsStayInTheZoneOfTheFirst) {
+    test::TestSession t;
+    Session& s = t.s();
+    s.live.zoneChoice = ZoneTm3;
+    s.proj.zoneMode = ZoneTm3;
+    s.rec.ellHeight = "100";
+    s.rec.latitude = "39.9";
+    s.rec.longitude = "32.9";
+    GridKoord(s);
+    s.rec.latitude = "40.2";
+    s.rec.longitude = "35.2";  // nearest meridian 36
+    GridKoord(s);
+    double e = 0, n = 0;
+    ASSERT_TRUE(s.projEngine.forward("+proj=tmerc +lon_0=33 +k=1 +x_0=500000 +ellps=WGS84", 40.2, 35.2, e, n));
+    EXPECT_NEAR(StrToFloat(s.rec.easting), e, 0.0011);
+    EXPECT_NEAR(StrToFloat(s.rec.northing), n, 0.0011);
 }
 
 TEST(Gpsdosya, MovesRawLinesIntoTheSortedListAndRepaints) {

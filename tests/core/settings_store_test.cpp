@@ -143,6 +143,24 @@ TEST_F(SettingsTest, UnreadableValuesFallBackToTheirDefaults) {
     EXPECT_EQ(s().mirror.hour, 1);
 }
 
+// The temp folder cannot take the language files and the zone list: the error is shown and
+// the first showing goes on with the built-in texts.
+TEST_F(SettingsTest, UnwritableTempFolderIsToldAndTheFirstShowingGoesOn) {
+    s().tempFolder = t.folder / "blocked";
+    test::WriteFileBytes(s().tempFolder, "a file, not a folder");
+    store() = {{"Datum", ""}, {"Lang", "1"}};
+    TntFormShow(s());
+    EXPECT_EQ(t.dialogs.shown.size(), 2u);  // the language files, the zone list
+    EXPECT_EQ(LangText(s(), 55), "Uyar\xC4\xB1");
+    EXPECT_EQ(frame.languageApplied, 1);
+    EXPECT_EQ(store()["Datum"], kDefaultDatum);  // an empty definition gets the defaults
+    EXPECT_EQ(s().proj.projString, kDefaultDatum);
+    EXPECT_DOUBLE_EQ(s().mirror.readingDifference, 1.0 / 24);
+    EXPECT_EQ(s().rec.code, ",");
+    EXPECT_FALSE(frame.startCaption.empty());
+    EXPECT_FALSE(s().flags.viewsStale);
+}
+
 TEST_F(SettingsTest, DefinitionWithoutProjIsReplacedByTheDefaultsPosition) {
     store() = {{"Datum", "garbage"}, {"Latitude", "12"}, {"Longitude", "45"}};
     regoku(s());
@@ -157,6 +175,9 @@ TEST(ReadingDifference, IsTheDayFraction) {
     EXPECT_DOUBLE_EQ(ReadingDifference(0, 0, 0), 0.0);
     EXPECT_DOUBLE_EQ(ReadingDifference(24, 0, 0), 1.0);
     EXPECT_DOUBLE_EQ(ReadingDifference(0, 59, 59), 3599.0 / 86400);
+    // An hour edited in the store beyond any day count still gives its day fraction.
+    EXPECT_DOUBLE_EQ(ReadingDifference(2147483647, 0, 0), 2147483647.0 / 24);
+    EXPECT_DOUBLE_EQ(ReadingDifference(-2, 0, 0), 2.0 / 24);
 }
 
 TEST_F(SettingsTest, ConfirmedDialogWritesItsValues) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "main/core/text.h"
 
@@ -136,6 +139,37 @@ TEST(ParseReal, LongDoubleKeepsItsPrecision) {
     long double v = StrToFloatL("0.1");
     EXPECT_EQ(v, 0.1L);
     EXPECT_NE(v, static_cast<long double>(0.1));
+}
+
+// The 80-bit reading of every text shape a field file holds is the correctly rounded value
+// the standard library's conversion gives: leading zeros, many decimals, exponents,
+// 19 and 20 significant digits, signs.
+TEST(ParseReal, LongDoubleMatchesTheStandardConversion) {
+    std::mt19937_64 gen(99);
+    const char* fixedCases[] = {"0", "-0", "0.000", "39.92077", "-0.00012345", "4400000.123", "1.5e-3", "12E+2",
+                                "0.1", "1234567890123456789", "12345678901234567891", "9999999999999999999.9",
+                                "0.000000000000000000000000001234", "1e27", "1e28", "7e-28", "00012.50", ".5", "5."};
+    std::vector<std::string> texts(std::begin(fixedCases), std::end(fixedCases));
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = (gen() & 3) == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(gen() % 22);
+        const int point = static_cast<int>(gen() % (digits + 1));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point && k > 0) t += '.';
+            t += static_cast<char>('0' + gen() % 10);
+        }
+        if (gen() % 5 == 0) t += "e" + std::to_string(static_cast<int>(gen() % 61) - 30);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const std::string withZero = t[0] == '.' ? "0" + t : t;
+        long double want = 0;
+        std::from_chars(withZero.data(), withZero.data() + withZero.size(), want);
+        const auto got = ParseRealL(t);
+        ASSERT_TRUE(got.has_value()) << t;
+        ASSERT_EQ(*got, want) << t;
+        ASSERT_EQ(std::signbit(*got), std::signbit(want)) << t;
+    }
 }
 
 TEST(ParseReal, ErrorTextNamesTheValue) {

@@ -168,9 +168,10 @@ TEST_F(Rw5Test, GpsTimeLinesGiveTimesAndEpochsInMillisecondsOrWholeSeconds) {
         "GPS,PN10,LA40.303100,LN33.101100,EL100.000,--",
         "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
         "--GT,PN10,SW2059,ST123456789,EW2059,ET123466789",  // milliseconds, 10 s apart
-        "GPS,PN11,LA40.303200,LN33.101200,EL101.000,--",
+        // A point named "G0": its time line is still a time line.
+        "GPS,PNG0,LA40.303200,LN33.101200,EL101.000,--",
         "--HRMS:0.015 VRMS:0.025 STATUS:FIXED SATS:11 PDOP:1.6",
-        "--GT,PN11,SW2059,ST123500,EW2059,ET123505",  // whole seconds, 5 s apart
+        "--GT,PNG0,SW2059,ST123500,EW2059,ET123505",  // whole seconds, 5 s apart
     });
     // Week 2059 folds to 11 weeks after 2019-04-07: 2019-06-23; 123456 s later is 06-24 10:17:36.
     // The job starts 15 s before the first point's start; the base 10 s after that (+2 s).
@@ -180,7 +181,7 @@ TEST_F(Rw5Test, GpsTimeLinesGiveTimesAndEpochsInMillisecondsOrWholeSeconds) {
         "2019-06-24,10:17:36,        10," + tm.grid(kP1Lat, kP1Lon) +
             ",  97.998, 10, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAN,1.900,40.50861111,33.16972222,",
         // The last point is written after the last line.
-        "2019-06-24,10:18:20,        11," + tm.grid(kP2Lat, kP2Lon) +
+        "2019-06-24,10:18:20,        G0," + tm.grid(kP2Lat, kP2Lon) +
             ",  98.998,  5, 1,11,0.015,0.025,1.60,RTCM,RTK,FIXED,MEAN,1.900,40.50888889,33.17000000,",
     };
     ExpectLines(records, expected);

@@ -101,6 +101,26 @@ TEST(DropFiles, ADropDuringAReadWaitsForItsTurn) {
     EXPECT_EQ(read, files);
 }
 
+TEST(DropFiles, ADropDuringAReadOfAMenuCommandIsReadAfterIt) {
+    EnsureApp();
+    test::TestSession ts;
+    Session& s = ts.s();
+    ui::TAnaForm form(s);
+    form.show();
+    const auto files = MakeFiles(ts.folder, {"opened.cst", "dropped.cst"});
+    std::vector<std::string> read;
+    s.readers.byName["cstdosya"] = [&](Session& ss) {
+        read.push_back(ss.currentFileName);
+        if (read.size() == 1) {
+            EXPECT_TRUE(Drop(form, {files[1]}));
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    };
+    Open1Click(s, [&](const OpenDialogRequest&) { return std::optional<std::string>(files[0]); });
+    for (int i = 0; i < 20 && read.size() < 2; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(read, files);
+}
+
 TEST(CommandLine, OpenedOnceAfterTheFirstShowing) {
     EnsureApp();
     test::TestSession ts;

@@ -228,11 +228,21 @@ TEST(GridViews, DoubleClickEditsADataRowAndTheFooterSearchesOneColumn) {
     table->horizontalHeader()->sectionClicked(0);
     EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(), "5");
     EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // The tab change sorts the Poligon grid on its names: the indicator follows it.
+    QHeaderView* ph = w.view(Grid1)->table()->horizontalHeader();
+    ph->sectionClicked(5);
+    EXPECT_EQ(ph->sortIndicatorSection(), 5);
+    w.form->page()->setCurrentIndex(TAnaForm::TabPoligon);
+    ASSERT_EQ(w.form->page()->currentIndex(), TAnaForm::TabPoligon);
+    EXPECT_EQ(ph->sortIndicatorSection(), 0);
+    EXPECT_EQ(ph->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST(GridViews, PolsecClosesOnlyWithTwoCheckedItems) {
     Window w;
     TForm_Polsec* dlg = w.form->gridTabs()->polsec();
+    EXPECT_EQ(w.s.grids.polsecPort, static_cast<PolsecPort*>(dlg));  // Koryaz asks this dialog
     PolsecState st;
     st.caption = "N7";
     st.items = {"2024-05-03,10:00:00,1,2,3,        N7", "2024-05-03,12:00:00,1,2,3,        N7",

@@ -187,22 +187,18 @@ void GridView::rebuild() {
     model_->rebuild();
     auto* h = table_->horizontalHeader();
     h->setFixedHeight(kRowHeight);
-    const auto& ord = s_.grids.order[static_cast<size_t>(grid_)];
-    if (ord.empty()) {
-        sortColumn_ = 0;
-        ascending_ = true;
-    }
-    h->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // The indicator shows the grid's last sort, whoever made it (a click, the tab change, a rebuild).
+    const auto g = static_cast<size_t>(grid_);
+    h->setSortIndicator(s_.grids.sortColumn[g], s_.grids.sortAscending[g] ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void GridView::headerClicked(int section) {
     Guarded(s_, [&] {
-        ascending_ = section == sortColumn_ ? !ascending_ : true;
-        sortColumn_ = section;
+        const auto g = static_cast<size_t>(grid_);
+        const bool ascending = section == s_.grids.sortColumn[g] ? !s_.grids.sortAscending[g] : true;
         SortMode mode = grid_ == Grid0 && section == 0 ? SortMode::Number : SortMode::Auto;
-        SortGrid(s_, grid_, section, ascending_, mode);
-        // SortGrid tells the window through gridChanged; keep the indicator where the user put it.
-        table_->horizontalHeader()->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+        // SortGrid keeps the column and direction and tells the window through gridChanged.
+        SortGrid(s_, grid_, section, ascending, mode);
     });
 }
 

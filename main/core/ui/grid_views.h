@@ -71,8 +71,6 @@ private:
     GridModel* model_ = nullptr;
     QWidget* footer_ = nullptr;
     QLineEdit* search_ = nullptr;
-    int sortColumn_ = 0;
-    bool ascending_ = true;
 };
 
 // The measurement selection TForm_Polsec: a check list; closes only with exactly two checked.
