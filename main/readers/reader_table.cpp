@@ -1,5 +1,7 @@
 #include "main/readers/reader_table.h"
 
+#include "main/readers/raw_gintec.h"
+#include "main/readers/raw_jobfv.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
 #include "main/readers/rw5_t310.h"
@@ -13,6 +15,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["T310dosya"] = T310dosya;
     table.byName["T320dosya"] = T320dosya;
     table.byName["satdosya"] = satdosya;
+    table.byName["rw1dosya"] = rw1dosya;
+    table.byName["rw2dosya"] = rw2dosya;
 }
 
 }  // namespace tv
