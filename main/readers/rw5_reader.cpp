@@ -46,6 +46,36 @@ std::string CutAt(std::string& text, char sep) {
     return part;
 }
 
+// The blank-separated tokens of a line, one after another, as NextToken cuts them: ",", ";"
+// and '"' count as blanks, and a token past the last is "0". The line itself is not changed,
+// so a line is walked once however many tokens are taken.
+class Tokens {
+public:
+    explicit Tokens(std::string_view line) : rest_(line) {}
+    std::string next() {
+        std::size_t start = 0;
+        while (start < rest_.size() && IsBlank(rest_[start])) ++start;
+        if (start == rest_.size()) {
+            rest_ = {};
+            return "0";
+        }
+        std::size_t end = start;
+        while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
+        std::string token(rest_.substr(start, end - start));
+        rest_.remove_prefix(end);
+        return token;
+    }
+    // The token after n others.
+    std::string after(int n) {
+        for (int k = 0; k < n; ++k) next();
+        return next();
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == ',' || c == ';' || c == '"'; }
+    std::string_view rest_;
+};
+
 struct AntennaValues {
     const char* l1;
     const char* shmp;
@@ -483,31 +513,23 @@ void Rw5Read::readLine(std::size_t index) {
         qualityLine(l);
         break;
     case Kind::BaseRodHgt:
-        for (int k = 0; k < 3; ++k) NextToken(l);
-        r_.baseAntennaHeight = NextToken(l);
+        r_.baseAntennaHeight = Tokens(l).after(3);
         break;
     case Kind::Rms: {
-        l = Drop(l, 6);
-        r_.hRms = NextToken(l);
+        Tokens t(std::string_view(l).substr(std::min<std::size_t>(6, l.size())));
+        r_.hRms = t.next();
         r_.vRms.clear();
-        NextToken(l);
+        t.next();
         r_.status = StrToFloatL(r_.hRms) <= 0.05L ? "FIXED" : "FLOAT";
-        NextToken(l);
-        r_.satellites = Drop(NextToken(l), 9);
-        NextToken(l);
-        NextToken(l);
-        r_.pdop = Drop(NextToken(l), 5);
+        r_.satellites = Drop(t.after(1), 9);
+        r_.pdop = Drop(t.after(2), 5);
         break;
     }
     case Kind::Entered: {
         bool base = Contains(l, "Base");
         bool rover = Contains(l, "Rover");
-        l = ReplaceAll(l, ":", " ");
-        NextToken(l);
-        if (base) NextToken(l);
-        if (rover) NextToken(l);
-        NextToken(l);
-        (base ? r_.baseAntennaHeight : r_.antennaHeight) = NextToken(l);
+        std::replace(l.begin(), l.end(), ':', ' ');
+        (base ? r_.baseAntennaHeight : r_.antennaHeight) = Tokens(l).after(2 + base + rover);
         break;
     }
     case Kind::Base:
@@ -518,7 +540,7 @@ void Rw5Read::readLine(std::size_t index) {
         break;
     case Kind::Okuma:
         r_.measureKind = "MEAN";
-        r_.epochs = Drop(NextToken(l), 2);
+        r_.epochs = Drop(Tokens(l).next(), 2);
         break;
     case Kind::Dt:
         if (gpsRecordSeen_ && !j.dateFromGpsTime) {
@@ -565,9 +587,7 @@ void Rw5Read::readLine(std::size_t index) {
         }
         break;
     case Kind::Valid:
-        NextToken(l);
-        NextToken(l);
-        r_.epochs = NextToken(l);
+        r_.epochs = Tokens(l).after(2);
         r_.measureKind = r_.epochs == "1" ? "MEAS" : "MEAN";
         break;
     case Kind::ModeType:
@@ -580,44 +600,35 @@ void Rw5Read::readLine(std::size_t index) {
     case Kind::FixedReadings:
         r_.measureKind = "MEAN";
         r_.status = "FIXED";
-        if (StartsWith(l, "--F")) {
-            NextToken(l);
-            NextToken(l);
-            r_.epochs = NextToken(l);
-        } else {
-            r_.epochs = Drop(NextToken(l), 2);
-        }
+        if (StartsWith(l, "--F"))
+            r_.epochs = Tokens(l).after(2);
+        else
+            r_.epochs = Drop(Tokens(l).next(), 2);
         break;
     case Kind::HrmsAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.hRms = NextToken(l);
+        r_.hRms = Tokens(l).after(2);
         break;
     case Kind::PdopAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.pdop = NextToken(l);
+        r_.pdop = Tokens(l).after(2);
         break;
-    case Kind::NumberOfSats:
+    case Kind::NumberOfSats: {
         r_.measureKind = "MEAN";
-        for (int k = 0; k < 4; ++k) NextToken(l);
-        r_.satellites = NextToken(l);
-        if (r_.satellites == "Avg:") r_.satellites = NextToken(l);
+        Tokens t(l);
+        r_.satellites = t.after(4);
+        if (r_.satellites == "Avg:") r_.satellites = t.next();
         break;
+    }
     case Kind::Gt:
         if (gpsRecordSeen_) gpsTime(l);
         break;
     case Kind::Ortalama:
-        for (int k = 0; k < 4; ++k) NextToken(l);
-        r_.satellites = NextToken(l);
+        r_.satellites = Tokens(l).after(4);
         break;
     case Kind::LineSetup:
         lineSetup(l);
         break;
     case Kind::VrmsAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.vRms = NextToken(l);
+        r_.vRms = Tokens(l).after(2);
         break;
     case Kind::Antenna:
         antennaLine(l);
@@ -631,21 +642,14 @@ void Rw5Read::readLine(std::size_t index) {
 // "--HRMS:" and its kin: the quality figures of a point.
 void Rw5Read::qualityLine(std::string& l) {
     std::replace(l.begin(), l.end(), ':', ' ');
-    NextToken(l);
-    r_.hRms = NextToken(l);
-    NextToken(l);
-    r_.vRms = NextToken(l);
-    NextToken(l);
-    r_.status = AsciiUpper(NextToken(l));
+    Tokens t(l);
+    r_.hRms = t.after(1);
+    r_.vRms = t.after(1);
+    r_.status = AsciiUpper(t.after(1));
     if (r_.status == "FIX") r_.status = "FIXED";
-    NextToken(l);
-    r_.satellites = NextToken(l);
-    if (s_.flags.rw5.surPadJob) {
-        NextToken(l);
-        NextToken(l);
-    }
-    NextToken(l);
-    r_.pdop = NextToken(l);
+    r_.satellites = t.after(1);
+    // These jobs write two more figures before the PDOP.
+    r_.pdop = t.after(s_.flags.rw5.surPadJob ? 3 : 1);
     if (topSurvJob_) {
         // No point times in these jobs: each point follows the previous one by a random step.
         r_.measureKind = "MEAS";
@@ -810,8 +814,7 @@ void Rw5Read::antennaLine(std::string& l) {
 
 // "LS,HR": the rod height gives the rover's antenna height.
 void Rw5Read::lineSetup(std::string& l) {
-    NextToken(l);
-    long double hr = StrToFloatL(Drop(NextToken(l), 2));
+    long double hr = StrToFloatL(Drop(Tokens(l).after(1), 2));
     long double a = hr - StrToFloatL(s_.antenna.l1);
     if (s_.flags.rw5.geoSurvJob) a -= 0.05L;
     r_.antennaHeight = Trim(FormatFixed(a, 8, 2));
