@@ -39,10 +39,10 @@ std::string ListIndexError(std::size_t index) {
 }
 
 // Cuts the text before the first sep (all of it when there is none) off the text.
-std::string CutAt(std::string& text, char sep) {
+std::string_view CutAt(std::string_view& text, char sep) {
     auto p = text.find(sep);
-    std::string part = text.substr(0, p);
-    text = p == std::string::npos ? std::string() : text.substr(p + 1);
+    std::string_view part = text.substr(0, p);
+    text = p == std::string_view::npos ? std::string_view() : text.substr(p + 1);
     return part;
 }
 
@@ -259,9 +259,22 @@ private:
             return value;
         }
     };
+    // "yyyy-mm-dd" and "hh:mm:ss" of recordTime, as FormatDate and FormatTime write them, from
+    // one split of the day count (which raises for a year outside 1 to 9999).
     void setDateTimeFromRecordTime() {
-        r_.date = FormatDate(r_.recordTime);
-        r_.time = FormatTime(r_.recordTime);
+        const DateParts p = DecodeDateTime(r_.recordTime);
+        char d[] = "yyyy-mm-dd", t[] = "hh:mm:ss";
+        PutDigits(d, p.year, 4);
+        PutDigits(d + 5, p.month, 2);
+        PutDigits(d + 8, p.day, 2);
+        PutDigits(t, p.hour, 2);
+        PutDigits(t + 3, p.minute, 2);
+        PutDigits(t + 6, p.second, 2);
+        r_.date.assign(d, 10);
+        r_.time.assign(t, 8);
+    }
+    static void PutDigits(char* at, int value, int count) {
+        for (int k = count - 1; k >= 0; --k, value /= 10) at[k] = static_cast<char>('0' + value % 10);
     }
     bool lineHolds(std::size_t index, const char* what) const {
         // A line past the end of the job does not hold anything.
@@ -548,7 +561,7 @@ void Rw5Read::readLine(std::size_t index) {
             if (r_.date.size() < 3 || r_.date[2] != '-') {
                 r_.date.clear();
             } else {
-                std::string d = r_.date;
+                std::string_view d = r_.date;
                 month_ = static_cast<int>(StrToInt(CutAt(d, '-')));
                 day_ = static_cast<int>(StrToInt(CutAt(d, '-')));
                 year_ = static_cast<int>(StrToInt(d));
@@ -558,7 +571,7 @@ void Rw5Read::readLine(std::size_t index) {
     case Kind::Tm:
         if (!r_.date.empty() && gpsRecordSeen_) {
             if (!j.dateFromGpsTime) {
-                std::string t = Drop(l, 4);
+                std::string_view t = std::string_view(l).substr(std::min<std::size_t>(4, l.size()));
                 hour_ = static_cast<int>(StrToInt(CutAt(t, ':')));
                 minute_ = static_cast<int>(StrToInt(CutAt(t, ':')));
                 second_ = static_cast<int>(StrToInt(t));
