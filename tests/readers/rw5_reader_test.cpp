@@ -281,6 +281,22 @@ TEST_F(Rw5Test, SurProBaseWithoutPointFiveLinesOnGivesNoLine) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
 }
 
+// A height field tagged "E," instead of "EL" is still the ellipsoidal height.
+TEST_F(Rw5Test, PointHeightTaggedEIsTheEllipsoidalHeight) {
+    auto records = read({
+        "JB,NME,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,E,100.000,--A",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Fields(records[0])[5], "  97.998");
+    EXPECT_EQ(Fields(records[0])[19], "A");
+}
+
 TEST_F(Rw5Test, SurPadJobSkipsTwoQualityTokensAndTakesOffTheSlantOffset) {
     auto records = read({
         "JB,NMPAD,DT06-24-2019,TM10:04:32",
