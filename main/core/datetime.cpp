@@ -74,11 +74,18 @@ DateParts DecodeDateTime(DateTime t) {
         throw ConversionError("Invalid argument to date decode");
     // Round to the whole millisecond on the magnitude, so that 12:00:00 stored as
     // 0.49999999999 still reads 12:00:00 and not 11:59:59.999.
+    // The whole part names the day (counted back from the epoch when negative), the
+    // fraction's magnitude is the time in it; a time that rounds up to midnight moves on to
+    // the next calendar day, which before the epoch is one whole day less negative.
     long double mag = std::fabs(static_cast<long double>(t));
-    long long total = std::llround(mag * static_cast<long double>(kMsPerDay));
-    long long days = total / kMsPerDay;
-    long long ms = total % kMsPerDay;
+    long double whole = std::trunc(mag);
+    long long days = static_cast<long long>(whole);
     if (t < 0) days = -days;
+    long long ms = std::llround((mag - whole) * static_cast<long double>(kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        ++days;
+    }
     DateParts p;
     CivilFromDays(days + kEpochShift, p.year, p.month, p.day);
     if (p.year < 1 || p.year > 9999) throw ConversionError("Invalid argument to date decode");

@@ -114,6 +114,10 @@ void ProjectForGeoid(Session& s, double latitude, double longitude, double& e, d
 }
 
 double FromGrid(Session& s, GeoidStore& g, double longitude, double latitude) {
+    // Nodes hold hundredths of a degree in 32 bits: a value beyond 2e7 degrees can have no
+    // neighbour, and its grid lines would not fit the node arithmetic.
+    constexpr double kNodeLimit = 2e7;
+    if (!(std::fabs(longitude) < kNodeLimit) || !(std::fabs(latitude) < kNodeLimit)) return 0;
     const std::int32_t lonLines[2] = {UpperLine(longitude) - 5, UpperLine(longitude)};
     const std::int32_t latLines[2] = {UpperLine(latitude) - 5, UpperLine(latitude)};
     struct Neighbour {

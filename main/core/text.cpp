@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <unordered_map>
@@ -14,9 +15,22 @@ namespace tv {
 // Cutters
 // ---------------------------------------------------------------------------
 
+namespace {
+// Every ",", ";" and '"' of the line becomes a blank. After the first cut of a line none
+// is left, so the line is first searched (memchr is fast) and only rewritten from the
+// first separator on: cutting a line token by token stays cheap.
+void BlankSeparators(std::string& line) {
+    char* b = line.data();
+    size_t first = line.size();
+    for (char sep : {',', ';', '"'})
+        if (const void* hit = std::memchr(b, sep, first)) first = static_cast<size_t>(static_cast<const char*>(hit) - b);
+    for (size_t i = first; i < line.size(); ++i)
+        if (b[i] == ',' || b[i] == ';' || b[i] == '"') b[i] = ' ';
+}
+}  // namespace
+
 std::string NextToken(std::string& line) {
-    for (char& c : line)
-        if (c == ',' || c == ';' || c == '"') c = ' ';
+    BlankSeparators(line);
     size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) {
         line.clear();

@@ -3,6 +3,7 @@
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
 #include "main/readers/rw5_t310.h"
+#include "main/readers/sat_reader.h"
 
 namespace tv {
 
@@ -11,6 +12,7 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["T300dosya"] = T300dosya;
     table.byName["T310dosya"] = T310dosya;
     table.byName["T320dosya"] = T320dosya;
+    table.byName["satdosya"] = satdosya;
 }
 
 }  // namespace tv

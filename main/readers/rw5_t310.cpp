@@ -599,19 +599,23 @@ void T310dosya(Session& s) {
     s.antenna.shmp = "0.0";
     s.antenna.radius = "0.0";
     T310Read read(s);
+    std::string failure;
     try {
         read.loop();
-    } catch (const std::exception&) {
-        // The job ends at the failing line; what was read is kept.
+    } catch (const std::exception& e) {
+        // The job ends at the failing line; what was read is kept, and the failure is told.
+        failure = ExceptionText(e);
     }
     read.finish();
+    if (!failure.empty()) s.dialogs().showMessage(failure);
 }
 
 void T320dosya(Session& s) {
     try {
         T320Read(s).run();
-    } catch (const std::exception&) {
-        // The read ends at the failing line; the records already made stay.
+    } catch (const std::exception& e) {
+        // The read ends at the failing line; the records already made stay, and the failure is told.
+        s.dialogs().showMessage(ExceptionText(e));
     }
 }
 

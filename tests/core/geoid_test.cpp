@@ -224,3 +224,18 @@ TEST_F(GeoidEgm96, ZeroSumFromTheGridFallsThrough) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(GeoidGrid, PositionsOffTheGlobeHaveNoGridNeighbours) {
+    // A garbled position (a northing read as a longitude, say) finds no node and never
+    // overflows the grid-line arithmetic.
+    WriteGrid(Block());
+    for (auto [lon, lat] : {std::pair{1e12, 40.01}, std::pair{-1e12, 40.01}, std::pair{33.04, 4.4e9}, std::pair{1e300, -1e300}})
+        EXPECT_EQ(GeoidUndulation(s, 0, lon, lat), 0.0) << lon << " " << lat;
+    EXPECT_TRUE(t.processes.requests.empty());
+}
+
+}  // namespace
+}  // namespace tv

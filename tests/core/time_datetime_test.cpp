@@ -56,6 +56,11 @@ TEST(DateTime, DecodesWithoutLosingASecond) {
     // Just below midnight rounds into the next day.
     EXPECT_EQ(FormatDate(std::nextafter(46001.0, 0.0)), "2025-12-10");
     EXPECT_EQ(FormatTime(std::nextafter(46001.0, 0.0)), "00:00:00");
+    // Before the epoch the time runs forward in the day the whole part names: just below
+    // midnight rounds into the next day, which is the later one.
+    EXPECT_EQ(FormatDateTime(-1.9999999999), "1899-12-30 00:00:00");
+    EXPECT_EQ(FormatDateTime(-2.9999999999), "1899-12-29 00:00:00");
+    EXPECT_EQ(FormatDateTime(-1.0000000001), "1899-12-29 00:00:00");
 }
 
 TEST(DateTime, PartsAndTexts) {

@@ -144,6 +144,15 @@ TEST_F(T300Test, ZoltLandStarJobWritesPointsOnTheirTimeLines) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
 }
 
+// An averaged figure written with a decimal point is read whole.
+TEST_F(T300Test, AveragedFigureWithADecimalPoint) {
+    Lines job = LandStarJob(true);
+    job.insert(job.begin() + 8, "--PDOP Avg: 1.7");
+    auto records = read(job);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Fields(records[0])[11], "1.70");
+}
+
 TEST_F(T300Test, LandStarJobWithoutZoltGivesOnlyItsBase) {
     auto records = read(LandStarJob(false));
     ExpectLines(records, {base("2019-06-24,07:04:33", kBaseLat, kBaseLon)});

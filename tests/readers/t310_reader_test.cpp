@@ -146,19 +146,21 @@ TEST_F(SubReaderTest, MSurveyJobGivesOneBaseAndItsPoints) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
 }
 
-// A failure ends the reading silently and keeps what was read; an unreadable GPS time does
-// not keep the earlier points from their times. Read twice into one project: the base comes
-// back in the second read.
-TEST_F(SubReaderTest, T310FailureEndsTheReadingSilently) {
+// A failure ends the reading, keeps what was read and is told in one plain message; an
+// unreadable GPS time does not keep the earlier points from their times. Read twice into one
+// project: the base comes back in the second read.
+TEST_F(SubReaderTest, T310FailureEndsTheReadingAndIsTold) {
     for (const char* last : {"--GT,PN9,SWxx,ST1,EW1,ET1", "--HSDV Avg: 0.011"}) {
         Lines job = MSurveyJob();
         job.push_back(last);
         ExpectLines(read(job), MSurveyRecords(*this));
-        EXPECT_TRUE(ts.dialogs.shown.empty()) << last;
+        ASSERT_EQ(ts.dialogs.shown.size(), 1u) << last;
+        EXPECT_TRUE(ts.dialogs.shown[0].plain);
+        ts.dialogs.shown.clear();
     }
-    // A base on the first line has no line before it: nothing is read.
+    // A base on the first line has no line before it: nothing is read, and that is told.
     EXPECT_TRUE(read({"BP,PNB1,LA40.303012,LN33.101010,EL100.000,AG1.500", "--M-Survey Version 1.0"}).empty());
-    EXPECT_TRUE(ts.dialogs.shown.empty());
+    EXPECT_EQ(ts.dialogs.shown.size(), 1u);
 }
 
 TEST_F(SubReaderTest, T310BaseNeedsTheInternalRadio) {
@@ -239,7 +241,7 @@ Lines FjdJob() {
         "[FJD Trion]",
         "GPS,PNBase_1,LA40.303012,LN33.101010,EL100.000,--",  // makes the job base-referenced
         "BP,PNB1,LA40.303012,LN33.101010,EL100.000,AG1.500",
-        "GPS,PNP 1,LA40.303100,LN33.101100,EL100.000,--K\xF0",
+        "GPS,PNP \xC4\x9F" "1,LA40.303100,LN33.101100,EL100.000,--K\xF0",
         "--HRMS:0.012, VRMS:0.020, STATUS:Fixed, SATS:12, AGE:1.0, PDOP:1.5",
         "--DT06-24-2019",
         "--TM10:05:00",
@@ -254,18 +256,19 @@ Lines FjdJob() {
 TEST_F(SubReaderTest, FjdJobWritesAtLineSetupsAndAtTheEnd) {
     Lines common = {
         base("2019-06-24,10:04:34"),
-        "2019-06-24,10:05:00,       P_1," + tm.grid(kP1Lat, kP1Lon) +
+        "2019-06-24,10:05:00,      P_\xF0" "1," + tm.grid(kP1Lat, kP1Lon) +
             ", 100.000,  1, 1,12,0.012,0.020,1.50,RTCM,RTK,FIXED,MEAS,1.919,40.50861111,33.16972222,K\xF0",
     };
     Lines all = common;
     all.push_back("2019-06-24,10:06:00,         2," + tm.grid(kP2Lat, kP2Lon) +
                   ", 101.000,  1, 1,11,0.015,0.025,1.60,RTCM,RTK,FLOAT,MEAS,1.919,40.50888889,33.17000000,");
     ExpectLines(read(FjdJob()), all);
-    // A failure ends the read silently: the pending point is not written.
+    // A failure ends the read and is told: the pending point is not written.
     Lines broken = FjdJob();
     broken.push_back("--TM1x:00:00");
     ExpectLines(read(broken), common);
-    EXPECT_TRUE(ts.dialogs.shown.empty());
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown[0].plain);
 }
 
 TEST_F(SubReaderTest, RtkGoJobReadsDecimalDegreesAndTakesItsMethodFromThePath) {
