@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
-#include <cstdint>
-#include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -492,8 +492,14 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
         }
     }
     auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
-    if (rank < 1 && holds("okuma")) k = Kind::Okuma, rank = 1;
-    if (rank < 3 && holds("G0,")) k = Kind::G0, rank = 3;
+    if (rank < 1 && holds("okuma")) {
+        k = Kind::Okuma;
+        rank = 1;
+    }
+    if (rank < 3 && holds("G0,")) {
+        k = Kind::G0;
+        rank = 3;
+    }
     if (rank < 5 && holds("Fixed Readings")) k = Kind::FixedReadings;
     return k;
 }
