@@ -281,6 +281,22 @@ TEST_F(Rw5Test, SurProBaseWithoutPointFiveLinesOnGivesNoLine) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
 }
 
+// A height field tagged "E," instead of "EL" is still the ellipsoidal height.
+TEST_F(Rw5Test, PointHeightTaggedEIsTheEllipsoidalHeight) {
+    auto records = read({
+        "JB,NME,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,E,100.000,--A",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Fields(records[0])[5], "  97.998");
+    EXPECT_EQ(Fields(records[0])[19], "A");
+}
+
 TEST_F(Rw5Test, SurPadJobSkipsTwoQualityTokensAndTakesOffTheSlantOffset) {
     auto records = read({
         "JB,NMPAD,DT06-24-2019,TM10:04:32",
@@ -368,6 +384,9 @@ TEST_F(Rw5Test, CommentLinesFillThePoint) {
          {{8, "11"}, {9, "0.020"}, {10, "0.030"}, {11, "1.80"}, {14, "FIXED"}}},
         {{}, {"--RMS:0.060 m Sats Satellite11 a b PDOP=1.80"}, {{14, "FLOAT"}}},
         {{}, {"--HSDV:0.012 VSDV:0.020 STATUS:fix SATS:9 PDOP:2.0"}, {{8, "09"}, {14, "FIXED"}, {11, "2.00"}}},
+        // Commas, semicolons and quotes part tokens as blanks do, and runs of them count once.
+        {{}, {"--HRMS:0.013;VRMS:0.021 , STATUS:\"FIXED\"   SATS:8 ; PDOP:1.7"},
+         {{8, "08"}, {9, "0.013"}, {10, "0.021"}, {11, "1.70"}, {14, "FIXED"}}},
         {{},
          {hrms, "--HRMS Avg: 0.008", "--VRMS Avg: 0.012", "--PDOP Avg: 1.1", "--Number of Sats Used Avg: 13"},
          {{8, "13"}, {9, "0.008"}, {10, "0.012"}, {11, "1.10"}, {15, "MEAN"}}},
