@@ -32,9 +32,11 @@ void SkipFields(std::string& line, int n) {
     for (int i = 0; i < n; ++i) NextCommaField(line);
 }
 
-// The base list ListBox5: entries are taken out when a point finds its base. A key is looked
-// up from where its last search ended, since the entries before that did not hold it (or were
-// taken) and the list gains nothing after loading: points that share a base cost no rescans.
+// The base list ListBox5: entries are taken out when a point finds its base. An entry whose
+// own key is the point's key is found through an index. Otherwise the entries that hold the
+// key are searched from where that key's last search ended, since the entries before it did
+// not hold it (or were taken) and the list gains nothing after loading: points that share a
+// base cost no rescans.
 class BaseList {
 public:
     explicit BaseList(std::vector<std::string>& entries) : entries_(entries) {}
@@ -44,10 +46,25 @@ public:
         taken_.assign(entries_.size(), false);
         remaining_ = entries_.size();
         resume_.clear();
+        byKey_.clear();
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            byKey_[entries_[i].substr(0, entries_[i].find(','))].push_back(i);
+        next_.clear();
     }
     bool empty() const { return remaining_ == 0; }
-    // The first entry that holds the key, taken out of the list; nullptr when none does.
+    // The first entry whose key is the key, else the first entry that holds the key (a
+    // key written shorter than the station's); taken out of the list. nullptr when none.
     const std::string* take(const std::string& key) {
+        if (auto it = byKey_.find(key); it != byKey_.end()) {
+            std::size_t& n = next_[key];
+            while (n < it->second.size() && taken_[it->second[n]]) ++n;
+            if (n < it->second.size()) {
+                const std::size_t i = it->second[n++];
+                taken_[i] = true;
+                --remaining_;
+                return &entries_[i];
+            }
+        }
         std::size_t& pos = resume_[key];
         for (; pos < entries_.size(); ++pos) {
             if (taken_[pos] || entries_[pos].find(key) == std::string::npos) continue;
@@ -67,9 +84,7 @@ public:
                 ++out;
             }
         entries_.resize(out);
-        taken_.assign(out, false);
-        remaining_ = out;
-        resume_.clear();
+        reset();
     }
 
 private:
@@ -77,6 +92,8 @@ private:
     std::vector<bool> taken_;
     std::size_t remaining_ = 0;
     std::unordered_map<std::string, std::size_t> resume_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byKey_;  // entries by their own key
+    std::unordered_map<std::string, std::size_t> next_;                // first untaken of byKey_
 };
 
 class JobFvRead {

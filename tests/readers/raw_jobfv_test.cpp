@@ -116,6 +116,28 @@ TEST_F(JobFvTest, WithoutBaseLinesEveryPointIsWrittenAndABadTimeEndsTheRead) {
     EXPECT_NE(ts.dialogs.shown[0].text.find("123456.5"), std::string::npos) << ts.dialogs.shown[0].text;
 }
 
+// A key is the station's own key before it is part of another's: "NTB1" takes the entry
+// "NTB1", not "NTB10" listed before it; a key that only part of an entry's key matches
+// still finds that entry.
+TEST_F(JobFvTest, ABaseIsFoundByItsOwnKeyFirst) {
+    auto records = read({
+        "JOB,FV2.00",
+        "TTovo_BASE,NTB10,PNT,NMREF10,x,y,LA0.70800000,LN0.57991700,EL160.000m",
+        "TTovo_BASE,NTB1,PNT,NMREF1,x,y,LA" + std::string(kBaseLatRad) + ",LN" + kBaseLonRad + ",EL150.000m",
+        "NTE,radio",
+        Gps("10:00:00", "NTB1", "1", "", "0.70700520", "0.57892200", "100.500", "1.800"),
+        "QTY,EP1,GP8,GL4,BD6,X1,X2,X3,PD1.6,X4,HR0.012,VR0.020,FIXED",
+        Gps("10:05:00", "B10", "2", "", "0.70701000", "0.57892700", "101.000", "1.800"),
+        "QTY,EP1,GP8,GL4,BD6,X1,X2,X3,PD1.6,X4,HR0.012,VR0.020,FIXED",
+    });
+    ASSERT_EQ(records.size(), 4u) << ::testing::PrintToString(records);
+    EXPECT_EQ(rawtest::Fields(records[1])[2], "      NTB1");
+    EXPECT_NEAR(StrToFloat(rawtest::Fields(records[1])[8]), kBaseLat, 1e-11);
+    EXPECT_EQ(rawtest::Fields(records[3])[2], "     NTB10");
+    EXPECT_EQ(rawtest::Fields(records[3])[1], "07:05:00");
+    EXPECT_TRUE(s.listBox5.empty());
+}
+
 TEST_F(JobFvTest, ATimeRecordSetsTheRecordTimeFromItsGpsWeek) {
     read({"JOB,FV2.00", "--PP Time: GPS Week: 2059,GPS Sec: 123456"});
     EXPECT_EQ(s.rec.date, "2019-06-24");
