@@ -1,6 +1,8 @@
 #include "main/readers/reader_table.h"
 
 #include "main/readers/cst_reader.h"
+#include "main/readers/raw_gintec.h"
+#include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -17,6 +19,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["satdosya"] = satdosya;
     table.byName["datdosya"] = datdosya;
     table.byName["cstdosya"] = cstdosya;
+    table.byName["rw1dosya"] = rw1dosya;
+    table.byName["rw2dosya"] = rw2dosya;
 }
 
 }  // namespace tv
