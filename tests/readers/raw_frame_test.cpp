@@ -70,6 +70,23 @@ TEST(RawFrame, BaseListsHoldEachEntryOnceAndTimesMoveByWholeSeconds) {
     EXPECT_THROW(RawFrame::DateTimeOfTexts("2024-05-xx", "10:00:00"), ConversionError);
 }
 
+TEST(RawFrame, TheMainPassLetsEventsThroughAtEveryLineAndStopsWhenAsked) {
+    test::TestSession ts;
+    Session& s = ts.s();
+    s.pumpEvery = 1;
+    s.listBox0 = {"a", "b", "c", "d"};
+    RawFrame f(s);
+    std::vector<std::string> seen;
+    f.mainPass([&](std::size_t i, std::string& line) {
+        seen.push_back(std::to_string(i) + line);
+        line.clear();  // a working copy: the list keeps its line
+        return i < 2;
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"0a", "1b", "2c"}));
+    EXPECT_EQ(ts.events.calls, 3);
+    EXPECT_EQ(s.listBox0[0], "a");
+}
+
 TEST(RawFrame, TheGuardShowsTheFailureText) {
     test::TestSession ts;
     RunRawGuarded(ts.s(), [] { StrToFloat("abc"); });
