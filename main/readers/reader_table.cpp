@@ -1,9 +1,12 @@
 #include "main/readers/reader_table.h"
 
+#include "main/readers/csv_reader.h"
+#include "main/readers/gpx_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
 #include "main/readers/rw5_t310.h"
 #include "main/readers/sat_reader.h"
+#include "main/readers/upt_reader.h"
 
 namespace tv {
 
@@ -13,6 +16,9 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["T310dosya"] = T310dosya;
     table.byName["T320dosya"] = T320dosya;
     table.byName["satdosya"] = satdosya;
+    table.byName["gpxdosya"] = gpxdosya;
+    table.byName["uptdosya"] = uptdosya;
+    table.byName["csvdosya"] = csvdosya;
 }
 
 }  // namespace tv
