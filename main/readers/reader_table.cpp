@@ -1,7 +1,9 @@
 #include "main/readers/reader_table.h"
 
+#include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
 #include "main/readers/rw5_t310.h"
@@ -16,6 +18,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["T310dosya"] = T310dosya;
     table.byName["T320dosya"] = T320dosya;
     table.byName["satdosya"] = satdosya;
+    table.byName["datdosya"] = datdosya;
+    table.byName["cstdosya"] = cstdosya;
     table.byName["gpxdosya"] = gpxdosya;
     table.byName["uptdosya"] = uptdosya;
     table.byName["csvdosya"] = csvdosya;

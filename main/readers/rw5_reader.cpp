@@ -1,7 +1,10 @@
 #include "main/readers/rw5_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -57,20 +60,20 @@ void SetAntenna(Session& s, const AntennaValues& v) {
 
 constexpr AntennaValues kSurvXAntenna{"0.0700", "0.044", "0.079"};
 
-// The marker texts of the first pass. A line is searched once: the markers that begin with
-// "--" or "[" are compared at each place where the line holds "--" or "[", the others are
-// searched for.
+// The texts the first pass looks for: the program markers and the texts of its rewrites and
+// of the job line. A line is walked once; each of its places is compared only with the texts
+// that begin with the character found there.
 enum Marker : int {
     MHiSurvey, MMSurvey, MGeoSurv, MLandStar, MNuwa, MTopSurv, MMagnet, MSurPro, MRtkGo, MSurvStar, MAt202, MAt100,
     MStonex, MSSurvey, MAt111, MEqT300, MEqN3, MEqF8, MEqSpaceF8, MSurveyMaster, MSurvX, MFjd, MZmax, MZolt, MSurPad,
-    MGpsPn, MSatlab, MarkerCount
+    MGpsPn, MSatlab, MLineSetup, MJobWord, MJobLine, MNamelessBase, MarkerCount
 };
 using MarkerSet = std::bitset<MarkerCount>;
 struct MarkerText {
     Marker id;
     std::string_view text;
 };
-constexpr MarkerText kDashMarkers[] = {
+constexpr MarkerText kMarkers[] = {
     {MHiSurvey, "--Hi-Survey Version"},
     {MMSurvey, "--M-Survey Version"},
     {MGeoSurv, "--GeoSurv Version"},
@@ -92,25 +95,53 @@ constexpr MarkerText kDashMarkers[] = {
     {MEqSpaceF8, "--Equipment: F8,"},
     {MSurveyMaster, "--App:Survey Master,Version:"},
     {MSurvX, "--SurvX Version"},
+    {MFjd, "[FJD"},
+    {MZmax, "[ZMax GPS UHF]"},
+    {MZolt, "ZOLT"},
+    {MSurPad, "SurPad Ver"},
+    {MGpsPn, "GPS,PN"},
+    {MSatlab, "Satlab Geosolutions,"},
+    {MLineSetup, "LS,HR"},
+    {MJobWord, "JB,"},
+    {MJobLine, "JB,NM"},
+    {MNamelessBase, "BP,,"},
 };
-constexpr MarkerText kBracketMarkers[] = {{MFjd, "[FJD"}, {MZmax, "[ZMax GPS UHF]"}};
-constexpr MarkerText kOtherMarkers[] = {
-    {MZolt, "ZOLT"}, {MSurPad, "SurPad Ver"}, {MGpsPn, "GPS,PN"}, {MSatlab, "Satlab Geosolutions,"}};
+
+// The texts of kMarkers (a bit per text) by their first character, and those that begin with
+// "--" by their third.
+struct MarkerStarts {
+    std::uint64_t byFirst[256] = {};
+    std::uint64_t dashByThird[256] = {};
+    constexpr MarkerStarts() {
+        for (std::size_t k = 0; k < std::size(kMarkers); ++k) {
+            const std::string_view t = kMarkers[k].text;
+            if (t.starts_with("--"))
+                dashByThird[static_cast<unsigned char>(t[2])] |= std::uint64_t{1} << k;
+            else
+                byFirst[static_cast<unsigned char>(t[0])] |= std::uint64_t{1} << k;
+        }
+    }
+};
+constexpr MarkerStarts kMarkerStarts;
+static_assert(std::size(kMarkers) <= 64);
+static_assert(std::ranges::all_of(kMarkers, [](const MarkerText& m) { return m.text.size() >= 3; }));
 
 MarkerSet FindMarkers(std::string_view line) {
     MarkerSet found;
-    for (auto p = line.find("--"); p != std::string_view::npos; p = line.find("--", p + 1)) {
-        std::string_view rest = line.substr(p);
-        for (const auto& m : kDashMarkers)
-            if (rest.starts_with(m.text)) found.set(m.id);
+    const std::size_t n = line.size();
+    for (std::size_t p = 0; p < n; ++p) {
+        const unsigned char c = static_cast<unsigned char>(line[p]);
+        std::uint64_t candidates = c == '-' ? (p + 2 < n && line[p + 1] == '-'
+                                                   ? kMarkerStarts.dashByThird[static_cast<unsigned char>(line[p + 2])]
+                                                   : 0)
+                                            : kMarkerStarts.byFirst[c];
+        if (!candidates) continue;
+        const std::string_view rest = line.substr(p);
+        for (; candidates; candidates &= candidates - 1) {
+            const MarkerText& m = kMarkers[std::countr_zero(candidates)];
+            if (m.text.size() <= rest.size() && m.text[1] == rest[1] && rest.starts_with(m.text)) found.set(m.id);
+        }
     }
-    for (auto p = line.find('['); p != std::string_view::npos; p = line.find('[', p + 1)) {
-        std::string_view rest = line.substr(p);
-        for (const auto& m : kBracketMarkers)
-            if (rest.starts_with(m.text)) found.set(m.id);
-    }
-    for (const auto& m : kOtherMarkers)
-        if (line.find(m.text) != std::string_view::npos) found.set(m.id);
     return found;
 }
 
@@ -261,19 +292,23 @@ void Rw5Read::firstPass() {
     auto& f = s_.flags;
     auto& j = f.rw5;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        // The line as this pass reads it; a copy is made only when a rewrite changes it.
+        // The line as this pass reads it; a copy is made only when a rewrite changes it, and
+        // the copy is searched again.
         std::string edited;
         std::string_view c = lines_[i];
-        if (Contains(c, "LS,HR") && Contains(c, "JB,")) {
+        MarkerSet m = FindMarkers(c);
+        if (m[MLineSetup] && m[MJobWord]) {
             edited = ReplaceAll(c, "JB,", " ");
             c = edited;
+            m = FindMarkers(c);
         }
-        if (Contains(c, "BP,,")) {
+        if (m[MNamelessBase]) {
             edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
             lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
             c = edited;
+            m = FindMarkers(c);
         }
-        if (Contains(c, "JB,NM")) {
+        if (m[MJobLine]) {
             std::string l(c);
             NextCommaField(l);
             NextCommaField(l);
@@ -287,7 +322,6 @@ void Rw5Read::firstPass() {
             second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
         }
         // Program markers.
-        const MarkerSet m = FindMarkers(c);
         if (m[MHiSurvey]) j.hiSurveyJob = true;
         if (m[MMSurvey]) j.mSurveyJob = true;
         if (m[MGeoSurv]) j.geoSurvJob = true;

@@ -389,6 +389,11 @@ TEST_F(Road, ProjectArchiveOfPointLineAndStrangeEntryNames) {
     const std::string outside = "/tmp/tv_dispatch_probe_" + std::to_string(::getpid());
     fs::remove(outside);
     const fs::path cwd = fs::current_path();
+    // "../x" must land nowhere: check the two folders it could reach, unless something else
+    // already put an "x" there before this test.
+    const fs::path besideScratch = ts.folder.parent_path() / "x";
+    const fs::path besideTemp = s.tempFolder.parent_path() / "x";
+    const bool scratchHadX = fs::exists(besideScratch), tempHadX = fs::exists(besideTemp);
     int n = 0;
     for (const std::string& name : {std::string("../x"), outside, std::string("doc.txt")}) {
         int err = 0;
@@ -407,8 +412,8 @@ TEST_F(Road, ProjectArchiveOfPointLineAndStrangeEntryNames) {
         EXPECT_EQ(t.rec.longitude, "32.82") << name;
     }
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_FALSE(fs::exists(ts.folder.parent_path() / "x"));
-    EXPECT_FALSE(fs::exists(s.tempFolder.parent_path() / "x"));
+    if (!scratchHadX) EXPECT_FALSE(fs::exists(besideScratch));
+    if (!tempHadX) EXPECT_FALSE(fs::exists(besideTemp));
     EXPECT_FALSE(fs::exists(s.tempFolder / "doc.txt"));
     EXPECT_FALSE(fs::exists(s.tempFolder / "tmp.zip"));
     EXPECT_EQ(fs::current_path(), cwd);

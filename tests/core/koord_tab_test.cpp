@@ -413,6 +413,28 @@ TEST(KoordTab, ChoicesEnableTheirControls) {
     EXPECT_EQ(f.s.proj.centralMeridian, 33);
 }
 
+TEST(KoordTab, CustomProjModeInvertsAndProjectsWithTheDefinition) {
+    Fixture f;
+    f.s.live.zoneChoice = ZoneCustom;
+    f.s.proj.zoneMode = ZoneCustom;
+    f.s.proj.projString = "+proj=tmerc +lat_0=0 +lon_0=30 +k=1 +x_0=400000 +y_0=0 +ellps=intl +units=m";
+    ProjPipe inv("+proj=pipeline +step +inv +proj=tmerc +lat_0=0 +lon_0=30 +k=1 +x_0=400000 +y_0=0 +ellps=intl");
+    ASSERT_NE(inv.pj, nullptr);
+    f.s.listBox2 = {CoordLine("C1", 412345.678, 4432100.123, 55, "K")};
+    KoordTab(f.s);
+    ASSERT_EQ(f.s.koordTab.lb2.size(), 1u);
+    std::string l2 = f.s.koordTab.lb2[0];
+    NextToken(l2);
+    PJ_COORD c = proj_trans(inv.pj, PJ_FWD, proj_coord(412345.678, 4432100.123, 0, 0));
+    EXPECT_NEAR(StrToFloat(NextToken(l2)), proj_todeg(c.lp.phi), 2e-8);
+    EXPECT_NEAR(StrToFloat(NextToken(l2)), proj_todeg(c.lp.lam), 2e-8);
+    // The grid output goes through the same definition: back to the input, to the millimetre.
+    auto tok = Tokens(f.s.listBox2[0]);
+    EXPECT_NEAR(StrToFloat(tok[1]), 412345.678, 0.0015);
+    EXPECT_NEAR(StrToFloat(tok[2]), 4432100.123, 0.0015);
+    EXPECT_EQ(f.s.proj.centralMeridian, 33) << "the project's state is only read";
+}
+
 // A view that says which tab is active.
 class TabViews : public MainViewPort {
 public:

@@ -341,6 +341,8 @@ TEST_F(Rw5Test, BaseAntennaHeightAndSurvXHeights) {
         {{"--RTK Method: RTK", "--Base Rod Hgt: 1.700", bp}, "  98.300", "1.700"},
         // These jobs measure the base to its L1 centre: 100 - 0.07 - 1.5.
         {{"--SurvX Version 2.1", "--RTK Method: RTK", bp + ",AG1.500"}, "  98.430", "1.500"},
+        // With this radio the further value adds to the antenna height.
+        {{"[ZMax GPS UHF]", "--RTK Method: RTK", bp + ",AG1.500,PA0.100"}, "  98.400", "1.600"},
     };
     for (const auto& c : cases) {
         s.listBox1.clear();
@@ -411,9 +413,27 @@ TEST_F(Rw5Test, NamelessBaseWithoutJobLineIsReferenceAtTheCurrentTime) {
     ExpectLines(records, expected);
 }
 
+// A line setup that also holds a job record is no job line: the job starts now.
+TEST_F(Rw5Test, LineSetupHoldingAJobRecordIsNoJobLine) {
+    auto records = read({"LS,HR2.000,JB,NMX,DT06-24-2019,TM10:04:32",
+                         std::string("BP,PNB1,") + kBaseLatField + "," + kBaseLonField + ",EL100.000,AG1.500"});
+    ASSERT_EQ(records.size(), 1u);
+    DateTime t = ts.clock.value + 12 / 86400.0;
+    EXPECT_EQ(Fields(records[0])[0], FormatDate(t));
+    EXPECT_EQ(Fields(records[0])[1], FormatTime(t));
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
 TEST_F(Rw5Test, NamelessBaseAfterTheFirstPassEndedIsNoBase) {
-    auto records = read({"--TopSURV 8.2.1", std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000"});
-    EXPECT_TRUE(records.empty());
+    for (const char* marker : {"--TopSURV 8.2.1", "--MAGNET Field 5.1"}) {
+        auto records = read({marker, std::string("BP,,") + kBaseLatField + "," + kBaseLonField + ",EL100.000"});
+        EXPECT_TRUE(records.empty()) << marker;
+    }
+}
+
+TEST_F(Rw5Test, ZoltAnywhereInALineMarksTheJob) {
+    read({"JB,NMX,DT06-24-2019,TM10:04:32", "--Code list: ROADZOLTS"});
+    EXPECT_TRUE(s.flags.rw5.zoltJob);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,7 +518,8 @@ TEST_F(Rw5Test, BareAntennaLineKeepsTheConstantsForTheNextPoint) {
 
 TEST_F(Rw5Test, Ant111MarkerSetsOnlyTheConstants) {
     registerSubReaders();
-    read({"JB,NMX,DT06-24-2019,TM10:04:32", "--Antenna Type: [AT111]"});
+    // It ends the first pass: a marker after it is not seen.
+    read({"JB,NMX,DT06-24-2019,TM10:04:32", "--Antenna Type: [AT111]", "--LandStar Version 8.0"});
     EXPECT_TRUE(called.empty());
     EXPECT_EQ(s.antenna.l1, "0.0207");
     EXPECT_EQ(s.antenna.shmp, "0.0520");

@@ -17,6 +17,7 @@
 #include "main/core/ui/file_opener.h"
 
 #include "main/core/ui/grid_views.h"
+#include "main/core/ui/koord_view.h"
 
 namespace tv::ui {
 
@@ -78,6 +79,7 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
 
     qApp->installEventFilter(this);  // key preview
     gridTabs_ = new GridTabs(*this);
+    koordView_ = new KoordView(*this);
     session_.setViews(this);
     TntFormCreate();
     frame_ = std::make_unique<MainFrame>(*this, session_);

@@ -22,6 +22,7 @@ namespace tv::ui {
 class MainFrame;
 class FileOpener;
 class GridTabs;
+class KoordView;
 
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
 
     // The RTK, Poligon and Detay grids and the selection dialog.
     GridTabs* gridTabs() { return gridTabs_; }
+    // The Koordinat tab's output panel and coordinate list.
+    KoordView* koordView() { return koordView_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -101,6 +104,7 @@ private:
     std::array<QLabel*, 4> panels_{};
     QProgressBar* progress_ = nullptr;
     GridTabs* gridTabs_ = nullptr;
+    KoordView* koordView_ = nullptr;
     std::unique_ptr<MainFrame> frame_;
     FileOpener* fileOpener_ = nullptr;
 };
