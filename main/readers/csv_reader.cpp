@@ -184,7 +184,9 @@ void CsvRead::layoutA(const std::string& input) {
 }
 
 void CsvRead::layoutB(const std::string& line) {
-    Fields f(line);
+    // The export separates its fields by a comma and a tab, as its header does: the tab
+    // belongs to the separator, not to the name or number after it.
+    Fields f(ReplaceAll(line, ",\t", ","));
     r_.baseName = f.at(1);
     r_.pointName = r_.baseName;
     r_.code = "," + f.at(2);

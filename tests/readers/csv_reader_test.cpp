@@ -199,6 +199,16 @@ TEST_F(CsvTest, LayoutBPositionsPrecisionTimesAndEpochs) {
     EXPECT_EQ(s.antenna.radius, "0.079");
 }
 
+// Data lines written like the header, with a tab after each comma, read the same.
+TEST_F(CsvTest, LayoutBTabsAfterTheCommasBelongToTheSeparator) {
+    auto g = tm.grid(40.5, 33.25);
+    const std::string plain = RowB("P1", g.second, g.first, "40.3000000N", "33.1500000E", "0.03", "2");
+    auto want = open({kHeaderB, plain});
+    ASSERT_EQ(want.size(), 1u);
+    EXPECT_EQ(open({kHeaderB, ReplaceAll(plain, ",", ",\t")}), want);
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
 // While the file's X and Y are not the grid position of its latitude and longitude, X and Y
 // place the point; after one line agrees, the geographic values hold.
 TEST_F(CsvTest, LayoutBGridPositionsUntilOneLineAgrees) {
