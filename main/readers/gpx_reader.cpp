@@ -59,7 +59,7 @@ bool HasChildElement(const pugi::xml_node& element) {
 XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
     pugi::xml_document doc;
     const pugi::xml_parse_result result =
-        doc.load_file(file.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+        doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_auto);
     if (!result)
         throw std::runtime_error("\"" + PathToUtf8(file) + "\": " + result.description() + " (offset " +
                                  std::to_string(result.offset) + ")");
@@ -115,9 +115,8 @@ void gpxdosya(Session& s) {
     CurrentRecord& r = s.rec;
     s.cursor().setBusy(true);
     XmlLineLayout layout = LayOutXmlFile(PathFromUtf8(s.currentFileName));
-    s.listBox0.clear();
-    s.listBox0.reserve(layout.lines.size());
-    for (const std::string& l : layout.lines) s.listBox0.push_back(Utf8ToCp1254(l));
+    for (std::string& l : layout.lines) l = Utf8ToCp1254(l);
+    s.listBox0 = std::move(layout.lines);
     const std::vector<std::string>& lines = s.listBox0;
     const std::size_t n = lines.size();
     long long trackCounter = 0;
