@@ -3,6 +3,8 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/raw_gintec.h"
+#include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -23,6 +25,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["gpxdosya"] = gpxdosya;
     table.byName["uptdosya"] = uptdosya;
     table.byName["csvdosya"] = csvdosya;
+    table.byName["rw1dosya"] = rw1dosya;
+    table.byName["rw2dosya"] = rw2dosya;
 }
 
 }  // namespace tv
