@@ -3,6 +3,7 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/grid_readers.h"
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
@@ -25,6 +26,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["gpxdosya"] = gpxdosya;
     table.byName["uptdosya"] = uptdosya;
     table.byName["csvdosya"] = csvdosya;
+    table.byName["ncndosya"] = ncndosya;
+    table.byName["xyzdosya"] = xyzdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
 }
