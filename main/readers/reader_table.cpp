@@ -4,6 +4,7 @@
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
 #include "main/readers/raw_gintec.h"
+#include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
@@ -27,6 +28,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["csvdosya"] = csvdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw3dosya"] = rw3dosya;
+    table.byName["rw4dosya"] = rw4dosya;
 }
 
 }  // namespace tv
