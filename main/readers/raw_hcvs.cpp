@@ -40,7 +40,8 @@ int WholeOf(std::string_view text) { return static_cast<int>(StrToInt(text)); }
 // A time stamp "2024Y05M03D10H00M00S": the letters Y, M, D, H and S (either case) separate
 // year, month, day, hour, minute and second. The second is whole, or with a real second
 // rounded to the nearest whole (halves to even). A second of 60 carries into the minute,
-// then a minute of 60 into the hour.
+// then a minute of 60 into the hour, and an hour of 24 into the next day (a leap second
+// written at the end of a day must not end the read).
 DateTime TimeStampOf(const std::string& stamp, bool realSecond) {
     std::string t = stamp;
     for (char& c : t) {
@@ -65,6 +66,7 @@ DateTime TimeStampOf(const std::string& stamp, bool realSecond) {
         minute = 0;
         ++hour;
     }
+    if (hour == 24) return AddSeconds(EncodeDateTime(year, month, day, 0, minute, second), 86400);
     return EncodeDateTime(year, month, day, hour, minute, second);
 }
 

@@ -92,6 +92,34 @@ TEST_F(HcvsTest, HcvsPointsAndOneBaseAfterThePass) {
     EXPECT_FALSE(ts.cursor.busy);
 }
 
+TEST_F(HcvsTest, TimeStampsCarryOverflowingSecondsAndMinutes) {
+    struct Case {
+        const char* stamp;
+        const char* date;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"2024Y05M03D10H00M60S", "2024-05-03", "10:01:00"},
+        {"2024Y05M03D10H59M60S", "2024-05-03", "11:00:00"},
+        {"2024Y05M03D10H60M00S", "2024-05-03", "11:00:00"},
+        {"2024Y12M31D23H59M60S", "2025-01-01", "00:00:00"},
+        {"2024y05m03d10h00m05s", "2024-05-03", "10:00:05"},
+    };
+    for (const auto& c : cases) {
+        read(rw3dosya, {"HCVS,V2.1", "HCRV,TM--" + std::string(c.stamp) + ",LA--0.707,LO--0.578,a,b,EP--1,GP--8,GL--4"});
+        EXPECT_EQ(s.rec.date, c.date) << c.stamp;
+        EXPECT_EQ(s.rec.time, c.time) << c.stamp;
+        // The same stamps with a real second in "CSVS,VS" jobs.
+        read(rw4dosya, {"CSVS,VS", "HCRV,TM--" + std::string(c.stamp) + ",LA--0.707,LO--0.578,EL--1,x,EP--1,GP--8,GL--4"});
+        EXPECT_EQ(s.rec.date, c.date) << c.stamp;
+        EXPECT_EQ(s.rec.time, c.time) << c.stamp;
+    }
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+    // Seconds past 60 are no time: the read ends with the message.
+    read(rw3dosya, {"HCVS,V2.1", "HCRV,TM--2024Y05M03D10H00M61S,LA--0.707,LO--0.578,a,b,EP--1,GP--8,GL--4"});
+    EXPECT_EQ(ts.dialogs.shown.size(), 1u);
+}
+
 TEST_F(HcvsTest, HcvsNetworkPointsGiveNoBaseLines) {
     auto records = read(rw3dosya, {
                                       "HCVS,V2.1",
