@@ -16,7 +16,7 @@ constexpr int kLastPass = 10;
 
 // A pivot smaller than this share of its row's largest original entry counts as zero:
 // the row then depends on the rows before it.
-constexpr double kPivotRelTolerance = 1e-14;
+constexpr double kPivotRelTolerance = 1e-15;
 
 bool Finite(const Vec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 

@@ -236,6 +236,17 @@ SorvaneReadResult ReadSorvaneInput(std::string_view bytes) {
     return res;
 }
 
+SorvaneAdjustment FitSorvaneInput(const SorvaneInput& input) {
+    std::vector<Vec3> p1, p2, q;
+    for (const SorvanePoint& p : input.common1) p1.push_back(p.p);
+    for (const SorvanePoint& p : input.common2) p2.push_back(p.p);
+    for (const SorvanePoint& p : input.further) q.push_back(p.p);
+    SorvaneAdjustment a;
+    a.Fit(p1, p2);
+    a.Transform(q);
+    return a;
+}
+
 std::string SorvaneFixed(double value, int width, int decimals) {
     const std::string stars(static_cast<size_t>(width), '*');
     if (!std::isfinite(value)) return stars;

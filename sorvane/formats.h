@@ -52,6 +52,11 @@ struct SorvaneReadResult {
 // 3 <= n <= 80, 0 <= m <= 80 refuse the input.
 SorvaneReadResult ReadSorvaneInput(std::string_view bytes);
 
+// Fits the common points of a read input and transforms its common and further points.
+// Raises SorvaneError when the points do not fix the transformation (the run then refuses
+// the input as it refuses a broken file).
+SorvaneAdjustment FitSorvaneInput(const SorvaneInput& input);
+
 // Fixed number field: value right-aligned in width with the given decimals; "0." before
 // a fraction unless the field has room only without it; a result that rounds to zero has
 // no sign; a value that does not fit (or is not finite) gives width asterisks.

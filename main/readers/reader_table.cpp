@@ -1,11 +1,18 @@
 #include "main/readers/reader_table.h"
 
 #include "main/readers/cst_reader.h"
+#include "main/readers/csv_reader.h"
+#include "main/readers/gpx_reader.h"
+#include "main/readers/grid_readers.h"
+#include "main/readers/raw_gintec.h"
+#include "main/readers/raw_hcvs.h"
+#include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
 #include "main/readers/rw5_t310.h"
 #include "main/readers/sat_reader.h"
+#include "main/readers/upt_reader.h"
 
 namespace tv {
 
@@ -17,6 +24,15 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["satdosya"] = satdosya;
     table.byName["datdosya"] = datdosya;
     table.byName["cstdosya"] = cstdosya;
+    table.byName["gpxdosya"] = gpxdosya;
+    table.byName["uptdosya"] = uptdosya;
+    table.byName["csvdosya"] = csvdosya;
+    table.byName["ncndosya"] = ncndosya;
+    table.byName["xyzdosya"] = xyzdosya;
+    table.byName["rw1dosya"] = rw1dosya;
+    table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw3dosya"] = rw3dosya;
+    table.byName["rw4dosya"] = rw4dosya;
 }
 
 }  // namespace tv

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
-#include <cstdint>
-#include <iterator>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -39,12 +39,42 @@ std::string ListIndexError(std::size_t index) {
 }
 
 // Cuts the text before the first sep (all of it when there is none) off the text.
-std::string CutAt(std::string& text, char sep) {
+std::string_view CutAt(std::string_view& text, char sep) {
     auto p = text.find(sep);
-    std::string part = text.substr(0, p);
-    text = p == std::string::npos ? std::string() : text.substr(p + 1);
+    std::string_view part = text.substr(0, p);
+    text = p == std::string_view::npos ? std::string_view() : text.substr(p + 1);
     return part;
 }
+
+// The blank-separated tokens of a line, one after another, as NextToken cuts them: ",", ";"
+// and '"' count as blanks, and a token past the last is "0". The line itself is not changed,
+// so a line is walked once however many tokens are taken.
+class Tokens {
+public:
+    explicit Tokens(std::string_view line) : rest_(line) {}
+    std::string next() {
+        std::size_t start = 0;
+        while (start < rest_.size() && IsBlank(rest_[start])) ++start;
+        if (start == rest_.size()) {
+            rest_ = {};
+            return "0";
+        }
+        std::size_t end = start;
+        while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
+        std::string token(rest_.substr(start, end - start));
+        rest_.remove_prefix(end);
+        return token;
+    }
+    // The token after n others.
+    std::string after(int n) {
+        for (int k = 0; k < n; ++k) next();
+        return next();
+    }
+
+private:
+    static bool IsBlank(char c) { return c == ' ' || c == ',' || c == ';' || c == '"'; }
+    std::string_view rest_;
+};
 
 struct AntennaValues {
     const char* l1;
@@ -229,9 +259,22 @@ private:
             return value;
         }
     };
+    // "yyyy-mm-dd" and "hh:mm:ss" of recordTime, as FormatDate and FormatTime write them, from
+    // one split of the day count (which raises for a year outside 1 to 9999).
     void setDateTimeFromRecordTime() {
-        r_.date = FormatDate(r_.recordTime);
-        r_.time = FormatTime(r_.recordTime);
+        const DateParts p = DecodeDateTime(r_.recordTime);
+        char d[] = "yyyy-mm-dd", t[] = "hh:mm:ss";
+        PutDigits(d, p.year, 4);
+        PutDigits(d + 5, p.month, 2);
+        PutDigits(d + 8, p.day, 2);
+        PutDigits(t, p.hour, 2);
+        PutDigits(t + 3, p.minute, 2);
+        PutDigits(t + 6, p.second, 2);
+        r_.date.assign(d, 10);
+        r_.time.assign(t, 8);
+    }
+    static void PutDigits(char* at, int value, int count) {
+        for (int k = count - 1; k >= 0; --k, value /= 10) at[k] = static_cast<char>('0' + value % 10);
     }
     bool lineHolds(std::size_t index, const char* what) const {
         // A line past the end of the job does not hold anything.
@@ -449,8 +492,14 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
         }
     }
     auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
-    if (rank < 1 && holds("okuma")) k = Kind::Okuma, rank = 1;
-    if (rank < 3 && holds("G0,")) k = Kind::G0, rank = 3;
+    if (rank < 1 && holds("okuma")) {
+        k = Kind::Okuma;
+        rank = 1;
+    }
+    if (rank < 3 && holds("G0,")) {
+        k = Kind::G0;
+        rank = 3;
+    }
     if (rank < 5 && holds("Fixed Readings")) k = Kind::FixedReadings;
     return k;
 }
@@ -483,31 +532,23 @@ void Rw5Read::readLine(std::size_t index) {
         qualityLine(l);
         break;
     case Kind::BaseRodHgt:
-        for (int k = 0; k < 3; ++k) NextToken(l);
-        r_.baseAntennaHeight = NextToken(l);
+        r_.baseAntennaHeight = Tokens(l).after(3);
         break;
     case Kind::Rms: {
-        l = Drop(l, 6);
-        r_.hRms = NextToken(l);
+        Tokens t(std::string_view(l).substr(std::min<std::size_t>(6, l.size())));
+        r_.hRms = t.next();
         r_.vRms.clear();
-        NextToken(l);
+        t.next();
         r_.status = StrToFloatL(r_.hRms) <= 0.05L ? "FIXED" : "FLOAT";
-        NextToken(l);
-        r_.satellites = Drop(NextToken(l), 9);
-        NextToken(l);
-        NextToken(l);
-        r_.pdop = Drop(NextToken(l), 5);
+        r_.satellites = Drop(t.after(1), 9);
+        r_.pdop = Drop(t.after(2), 5);
         break;
     }
     case Kind::Entered: {
         bool base = Contains(l, "Base");
         bool rover = Contains(l, "Rover");
-        l = ReplaceAll(l, ":", " ");
-        NextToken(l);
-        if (base) NextToken(l);
-        if (rover) NextToken(l);
-        NextToken(l);
-        (base ? r_.baseAntennaHeight : r_.antennaHeight) = NextToken(l);
+        std::replace(l.begin(), l.end(), ':', ' ');
+        (base ? r_.baseAntennaHeight : r_.antennaHeight) = Tokens(l).after(2 + base + rover);
         break;
     }
     case Kind::Base:
@@ -518,7 +559,7 @@ void Rw5Read::readLine(std::size_t index) {
         break;
     case Kind::Okuma:
         r_.measureKind = "MEAN";
-        r_.epochs = Drop(NextToken(l), 2);
+        r_.epochs = Drop(Tokens(l).next(), 2);
         break;
     case Kind::Dt:
         if (gpsRecordSeen_ && !j.dateFromGpsTime) {
@@ -526,7 +567,7 @@ void Rw5Read::readLine(std::size_t index) {
             if (r_.date.size() < 3 || r_.date[2] != '-') {
                 r_.date.clear();
             } else {
-                std::string d = r_.date;
+                std::string_view d = r_.date;
                 month_ = static_cast<int>(StrToInt(CutAt(d, '-')));
                 day_ = static_cast<int>(StrToInt(CutAt(d, '-')));
                 year_ = static_cast<int>(StrToInt(d));
@@ -536,7 +577,7 @@ void Rw5Read::readLine(std::size_t index) {
     case Kind::Tm:
         if (!r_.date.empty() && gpsRecordSeen_) {
             if (!j.dateFromGpsTime) {
-                std::string t = Drop(l, 4);
+                std::string_view t = std::string_view(l).substr(std::min<std::size_t>(4, l.size()));
                 hour_ = static_cast<int>(StrToInt(CutAt(t, ':')));
                 minute_ = static_cast<int>(StrToInt(CutAt(t, ':')));
                 second_ = static_cast<int>(StrToInt(t));
@@ -565,9 +606,7 @@ void Rw5Read::readLine(std::size_t index) {
         }
         break;
     case Kind::Valid:
-        NextToken(l);
-        NextToken(l);
-        r_.epochs = NextToken(l);
+        r_.epochs = Tokens(l).after(2);
         r_.measureKind = r_.epochs == "1" ? "MEAS" : "MEAN";
         break;
     case Kind::ModeType:
@@ -580,44 +619,35 @@ void Rw5Read::readLine(std::size_t index) {
     case Kind::FixedReadings:
         r_.measureKind = "MEAN";
         r_.status = "FIXED";
-        if (StartsWith(l, "--F")) {
-            NextToken(l);
-            NextToken(l);
-            r_.epochs = NextToken(l);
-        } else {
-            r_.epochs = Drop(NextToken(l), 2);
-        }
+        if (StartsWith(l, "--F"))
+            r_.epochs = Tokens(l).after(2);
+        else
+            r_.epochs = Drop(Tokens(l).next(), 2);
         break;
     case Kind::HrmsAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.hRms = NextToken(l);
+        r_.hRms = Tokens(l).after(2);
         break;
     case Kind::PdopAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.pdop = NextToken(l);
+        r_.pdop = Tokens(l).after(2);
         break;
-    case Kind::NumberOfSats:
+    case Kind::NumberOfSats: {
         r_.measureKind = "MEAN";
-        for (int k = 0; k < 4; ++k) NextToken(l);
-        r_.satellites = NextToken(l);
-        if (r_.satellites == "Avg:") r_.satellites = NextToken(l);
+        Tokens t(l);
+        r_.satellites = t.after(4);
+        if (r_.satellites == "Avg:") r_.satellites = t.next();
         break;
+    }
     case Kind::Gt:
         if (gpsRecordSeen_) gpsTime(l);
         break;
     case Kind::Ortalama:
-        for (int k = 0; k < 4; ++k) NextToken(l);
-        r_.satellites = NextToken(l);
+        r_.satellites = Tokens(l).after(4);
         break;
     case Kind::LineSetup:
         lineSetup(l);
         break;
     case Kind::VrmsAvg:
-        NextToken(l);
-        NextToken(l);
-        r_.vRms = NextToken(l);
+        r_.vRms = Tokens(l).after(2);
         break;
     case Kind::Antenna:
         antennaLine(l);
@@ -631,21 +661,14 @@ void Rw5Read::readLine(std::size_t index) {
 // "--HRMS:" and its kin: the quality figures of a point.
 void Rw5Read::qualityLine(std::string& l) {
     std::replace(l.begin(), l.end(), ':', ' ');
-    NextToken(l);
-    r_.hRms = NextToken(l);
-    NextToken(l);
-    r_.vRms = NextToken(l);
-    NextToken(l);
-    r_.status = AsciiUpper(NextToken(l));
+    Tokens t(l);
+    r_.hRms = t.after(1);
+    r_.vRms = t.after(1);
+    r_.status = AsciiUpper(t.after(1));
     if (r_.status == "FIX") r_.status = "FIXED";
-    NextToken(l);
-    r_.satellites = NextToken(l);
-    if (s_.flags.rw5.surPadJob) {
-        NextToken(l);
-        NextToken(l);
-    }
-    NextToken(l);
-    r_.pdop = NextToken(l);
+    r_.satellites = t.after(1);
+    // These jobs write two more figures before the PDOP.
+    r_.pdop = t.after(s_.flags.rw5.surPadJob ? 3 : 1);
     if (topSurvJob_) {
         // No point times in these jobs: each point follows the previous one by a random step.
         r_.measureKind = "MEAS";
@@ -810,8 +833,7 @@ void Rw5Read::antennaLine(std::string& l) {
 
 // "LS,HR": the rod height gives the rover's antenna height.
 void Rw5Read::lineSetup(std::string& l) {
-    NextToken(l);
-    long double hr = StrToFloatL(Drop(NextToken(l), 2));
+    long double hr = StrToFloatL(Drop(Tokens(l).after(1), 2));
     long double a = hr - StrToFloatL(s_.antenna.l1);
     if (s_.flags.rw5.geoSurvJob) a -= 0.05L;
     r_.antennaHeight = Trim(FormatFixed(a, 8, 2));

@@ -17,11 +17,20 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/reader_table.h"
 #include "support/fakes.h"
+#include "support/record_lines.h"
 
 namespace tv {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::Fields;
+using test::kBaseLat;
+using test::kBaseLon;
+using test::kP1Lat;
+using test::kP1Lon;
+using test::kP2Lat;
+using test::kP2Lon;
+void ExpectLines(const Lines& got, const Lines& want) { test::ExpectLines(got, want, 1e-9); }
 
 std::string Fixed(double v, int decimals) {
     char buf[64];
@@ -66,40 +75,6 @@ private:
     PJ* tm_ = nullptr;
 };
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto p = line.find(',', start);
-        out.push_back(line.substr(start, p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
-    return out;
-}
-
-// Field by field: exactly, except the grid coordinates (to 1.5 mm) and the positions of a
-// point (fields 17, 18) or a base (fields 8, 9), to 1e-9 degrees.
-void ExpectLines(const Lines& got, const Lines& want) {
-    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        auto g = Fields(got[k]), w = Fields(want[k]);
-        ASSERT_EQ(g.size(), w.size()) << got[k];
-        const std::set<std::size_t> angles = IsBaseLine(want[k]) ? std::set<std::size_t>{8, 9} : std::set<std::size_t>{17, 18};
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            if (i == 3 || i == 4)
-                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 0.0015) << "field " << i << " of " << got[k];
-            else if (angles.count(i))
-                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 1e-9) << "field " << i << " of " << got[k];
-            else
-                EXPECT_EQ(g[i], w[i]) << "field " << i << " of " << got[k];
-        }
-    }
-}
-
-constexpr double kP1Lat = 40.50861111, kP1Lon = 33.16972222;
-constexpr double kP2Lat = 40.50888889, kP2Lon = 33.17000000;
-constexpr double kBaseLat = 40.50836667, kBaseLon = 33.16947222;
 
 class CstTest : public ::testing::Test {
 protected:

@@ -19,63 +19,25 @@
 #include "main/readers/reader_table.h"
 #include "main/readers/rw5_reader.h"
 #include "support/fakes.h"
+#include "support/record_lines.h"
 
 namespace tv {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Reference Transverse Mercator of the 3-degree zone at 33 E (k0 = 1, false easting 500 km).
-class Tm33 {
-public:
-    Tm33() {
-        ctx_ = proj_context_create();
-        pj_ = proj_create(ctx_, "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +x_0=500000 +y_0=0 +ellps=WGS84 +units=m +no_defs");
-    }
-    ~Tm33() {
-        proj_destroy(pj_);
-        proj_context_destroy(ctx_);
-    }
-    // "easting,northing" with three decimals.
-    std::string grid(double lat, double lon) const {
-        PJ_COORD c = proj_trans(pj_, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
-        return Fixed3(c.xy.x) + "," + Fixed3(c.xy.y);
-    }
-    void geographic(double easting, double northing, double& lat, double& lon) const {
-        PJ_COORD c = proj_trans(pj_, PJ_INV, proj_coord(easting, northing, 0, 0));
-        lon = proj_todeg(c.lp.lam);
-        lat = proj_todeg(c.lp.phi);
-    }
-
-private:
-    static std::string Fixed3(double v) {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
-        return std::string(buf, r.ptr);
-    }
-    PJ_CONTEXT* ctx_ = nullptr;
-    PJ* pj_ = nullptr;
-};
+using test::Fields;
+using test::kBaseLat;
+using test::kBaseLon;
+using test::kP1Lat;
+using test::kP1Lon;
+using test::kP2Lat;
+using test::kP2Lon;
+using test::ExpectLines;
+using test::Tm33;
 
 // Positions of the fixtures: packed field text and the decimal degrees it stands for.
 constexpr const char* kBaseLatField = "LA40.303012";  // 40.50836667
 constexpr const char* kBaseLonField = "LN33.101010";  // 33.16947222
-constexpr double kBaseLat = 40.50836667, kBaseLon = 33.16947222;
-constexpr double kP1Lat = 40.50861111, kP1Lon = 33.16972222;  // LA40.303100 LN33.101100
-constexpr double kP2Lat = 40.50888889, kP2Lon = 33.17000000;  // LA40.303200 LN33.101200
-
-// Splits a record line at its commas.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto p = line.find(',', start);
-        out.push_back(line.substr(start, p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
-    return out;
-}
 
 class Rw5Test : public ::testing::Test {
 protected:
@@ -105,24 +67,6 @@ protected:
         }
     }
 };
-
-// Compares record lines field by field: exactly, except the grid easting and northing
-// (fields 3 and 4), which are held against the reference projection to 1.5 mm.
-void ExpectLines(const Lines& got, const Lines& want) {
-    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        auto g = Fields(got[k]), w = Fields(want[k]);
-        ASSERT_EQ(g.size(), w.size()) << got[k];
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            if (i == 3 || i == 4) {
-                EXPECT_EQ(g[i].find('.'), g[i].size() - 4) << "three decimals: " << got[k];
-                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 0.0015) << "field " << i << " of " << got[k];
-            } else {
-                EXPECT_EQ(g[i], w[i]) << "field " << i << " of " << got[k];
-            }
-        }
-    }
-}
 
 // ---------------------------------------------------------------------------------------
 // Jobs read by the own reading.
@@ -281,6 +225,22 @@ TEST_F(Rw5Test, SurProBaseWithoutPointFiveLinesOnGivesNoLine) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
 }
 
+// A height field tagged "E," instead of "EL" is still the ellipsoidal height.
+TEST_F(Rw5Test, PointHeightTaggedEIsTheEllipsoidalHeight) {
+    auto records = read({
+        "JB,NME,DT06-24-2019,TM10:04:32",
+        "--RTK Method: RTK",
+        "LS,HR2.000",
+        "GPS,PN1,LA40.303100,LN33.101100,E,100.000,--A",
+        "--HRMS:0.012 VRMS:0.020 STATUS:FIXED SATS:12 PDOP:1.5",
+        "--DT06-24-2019",
+        "--TM10:05:00",
+    });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(Fields(records[0])[5], "  97.998");
+    EXPECT_EQ(Fields(records[0])[19], "A");
+}
+
 TEST_F(Rw5Test, SurPadJobSkipsTwoQualityTokensAndTakesOffTheSlantOffset) {
     auto records = read({
         "JB,NMPAD,DT06-24-2019,TM10:04:32",
@@ -368,6 +328,9 @@ TEST_F(Rw5Test, CommentLinesFillThePoint) {
          {{8, "11"}, {9, "0.020"}, {10, "0.030"}, {11, "1.80"}, {14, "FIXED"}}},
         {{}, {"--RMS:0.060 m Sats Satellite11 a b PDOP=1.80"}, {{14, "FLOAT"}}},
         {{}, {"--HSDV:0.012 VSDV:0.020 STATUS:fix SATS:9 PDOP:2.0"}, {{8, "09"}, {14, "FIXED"}, {11, "2.00"}}},
+        // Commas, semicolons and quotes part tokens as blanks do, and runs of them count once.
+        {{}, {"--HRMS:0.013;VRMS:0.021 , STATUS:\"FIXED\"   SATS:8 ; PDOP:1.7"},
+         {{8, "08"}, {9, "0.013"}, {10, "0.021"}, {11, "1.70"}, {14, "FIXED"}}},
         {{},
          {hrms, "--HRMS Avg: 0.008", "--VRMS Avg: 0.012", "--PDOP Avg: 1.1", "--Number of Sats Used Avg: 13"},
          {{8, "13"}, {9, "0.008"}, {10, "0.012"}, {11, "1.10"}, {15, "MEAN"}}},

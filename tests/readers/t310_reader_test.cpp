@@ -15,68 +15,22 @@
 #include "main/readers/reader_table.h"
 #include "main/readers/rw5_reader.h"
 #include "support/fakes.h"
+#include "support/record_lines.h"
 
 namespace tv {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::Fields;
+using test::kBaseLat;
+using test::kBaseLon;
+using test::kP1Lat;
+using test::kP1Lon;
+using test::kP2Lat;
+using test::kP2Lon;
+using test::ExpectLines;
+using test::Tm33;
 
-// Reference Transverse Mercator of the 3-degree zone at 33 E (k0 = 1, false easting 500 km).
-class Tm33 {
-public:
-    Tm33() {
-        ctx_ = proj_context_create();
-        pj_ = proj_create(ctx_, "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +x_0=500000 +y_0=0 +ellps=WGS84 +units=m +no_defs");
-    }
-    ~Tm33() {
-        proj_destroy(pj_);
-        proj_context_destroy(ctx_);
-    }
-    std::string grid(double lat, double lon) const {
-        PJ_COORD c = proj_trans(pj_, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
-        return Fixed(c.xy.x, 3) + "," + Fixed(c.xy.y, 3);
-    }
-    static std::string Fixed(double v, int decimals) {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-        return std::string(buf, r.ptr);
-    }
-
-private:
-    PJ_CONTEXT* ctx_ = nullptr;
-    PJ* pj_ = nullptr;
-};
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        auto p = line.find(',', start);
-        out.push_back(line.substr(start, p - start));
-        if (p == std::string::npos) break;
-        start = p + 1;
-    }
-    return out;
-}
-
-// Field by field: exactly, except the grid easting and northing (to 1.5 mm).
-void ExpectLines(const Lines& got, const Lines& want) {
-    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
-    for (std::size_t k = 0; k < got.size(); ++k) {
-        auto g = Fields(got[k]), w = Fields(want[k]);
-        ASSERT_EQ(g.size(), w.size()) << got[k];
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            if (i == 3 || i == 4)
-                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 0.0015) << "field " << i << " of " << got[k];
-            else
-                EXPECT_EQ(g[i], w[i]) << "field " << i << " of " << got[k];
-        }
-    }
-}
-
-constexpr double kBaseLat = 40.50836667, kBaseLon = 33.16947222;
-constexpr double kP1Lat = 40.50861111, kP1Lon = 33.16972222;
-constexpr double kP2Lat = 40.50888889, kP2Lon = 33.17000000;
 
 class SubReaderTest : public ::testing::Test {
 public:

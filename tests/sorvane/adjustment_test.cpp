@@ -264,6 +264,27 @@ TEST(SorvaneAdjustment, RefusesWhatBreaksTheLimits) {
     EXPECT_THROW(a.Transform(std::vector<Vec3>(81)), SorvaneError);
 }
 
+TEST(SorvaneAdjustment, SmallNetworkFarFromTheOrigin) {
+    // 10 m across at geocentric distance still fits; 1 cm across is numerically one
+    // point and is refused instead of giving numbers that are not numbers.
+    const Params k{{100.0, -50.0, 20.0}, 1 + 3e-6, {1.0, -2.0, 0.5}};
+    for (double spread : {10.0, 0.01}) {
+        SCOPED_TRACE(spread);
+        const Vec3 o{4208830.0, 2334850.0, 4171267.0};
+        const std::vector<Vec3> p1 = {o, {o.x + spread, o.y, o.z}, {o.x, o.y + spread, o.z}, {o.x, o.y, o.z + spread}};
+        SorvaneAdjustment a;
+        if (spread > 1) {
+            a.Fit(p1, Mapped(k, p1));
+            EXPECT_NEAR(a.ScalePpm(), 3.0, 1e-3);
+            EXPECT_NEAR(a.rx, 1.0, 1e-4);
+            EXPECT_NEAR(a.TotalShift().x, 100.0, 1e-3);
+            EXPECT_LT(a.MeanResidual(), 1e-6);
+        } else {
+            EXPECT_THROW(a.Fit(p1, Mapped(k, p1)), SorvaneError);
+        }
+    }
+}
+
 TEST(SorvaneInversion, InvertsAndTakesTheLeftmostOfEqualPivots) {
     // Row 0 holds its largest value twice: the leftmost is the pivot.
     Matrix7 n = {4, 1, 4, 0, 0, 0, 1,  //

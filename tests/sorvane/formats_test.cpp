@@ -142,6 +142,13 @@ TEST(SorvaneInputTest, NumberForms) {
         EXPECT_FALSE(zOf(text).ok) << text;
 }
 
+TEST(SorvaneInputTest, CommonPointsOnOneLineAreRefusedByTheFit) {
+    const SorvaneReadResult r = ReadSorvaneInput(
+        test::CrLfLines({"T", "3", "a 0 0 0", "b 1 1 1", "c 2 2 2", "a 5 0 0", "b 6 1 1", "c 7 2 2", "0"}));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_THROW(FitSorvaneInput(r.input), SorvaneError);
+}
+
 TEST(SorvaneFormatsTest, FixedFields) {
     const struct {
         double v;
@@ -229,12 +236,7 @@ TEST(SorvaneReportTest, ThreeCommonPointsFromAnInputFile) {
                                                kSystem2[2], "0"});
     const SorvaneReadResult r = ReadSorvaneInput(bytes);
     ASSERT_TRUE(r.ok) << r.error;
-    std::vector<Vec3> p1, p2, q;
-    for (const auto& p : r.input.common1) p1.push_back(p.p);
-    for (const auto& p : r.input.common2) p2.push_back(p.p);
-    SorvaneAdjustment a;
-    a.Fit(p1, p2);
-    a.Transform(q);
+    const SorvaneAdjustment a = FitSorvaneInput(r.input);
     const auto lines = SplitCrLf(SorvaneReportText(r.input.title, r.names, a));
     ASSERT_EQ(lines.size(), 40u);
     EXPECT_EQ(lines[0], std::string(80, 'x'));
@@ -280,12 +282,7 @@ TEST(SorvaneFilesTest, TemplateNameFileAndReport) {
     EXPECT_EQ(test::ReadFileBytes(folder / "Son.txt"), "Good" + std::string(76, ' ') + "\r\n");
     EXPECT_EQ(test::ReadFileBytes(folder / "name.tmp"), "a    \r\nb    \r\nc    \r\nq    \r\n");
 
-    SorvaneAdjustment a;
-    std::vector<Vec3> p1, p2;
-    for (const auto& p : good.input.common1) p1.push_back(p.p);
-    for (const auto& p : good.input.common2) p2.push_back(p.p);
-    a.Fit(p1, p2);
-    a.Transform({good.input.further[0].p});
+    const SorvaneAdjustment a = FitSorvaneInput(good.input);
     EXPECT_NEAR(a.qOut[0].x, 6.0, 1e-9);
     const std::string report = SorvaneReportText(good.input.title, good.names, a);
     FinishSorvaneFiles(folder, report);
