@@ -268,6 +268,8 @@ TEST(SaveKoordinat, ListIsWrittenAsShownWhateverTheExtension) {
 TEST(SaveDetay, NcnReplacesCommasInTheListAndSavesTheSameTwice) {
     Fixture f;
     f.Records({PointLine("10:00:00", "A", "500000.000")});
+    // A grid of one point (two rows with its title row) is saved: only a grid without
+    // points has nothing to save.
     ASSERT_EQ(GridRowCount(f.s, Grid2), 1u);
     ASSERT_FALSE(f.s.listBox11.empty());
     f.s.listBox11 = {"A,1.000,2.000,3.000", "B,,x"};
