@@ -7,6 +7,8 @@
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
+#include "main/readers/raw_surpad.h"
+#include "main/readers/raw_survx.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -33,6 +35,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["rw2dosya"] = rw2dosya;
     table.byName["rw3dosya"] = rw3dosya;
     table.byName["rw4dosya"] = rw4dosya;
+    table.byName["rw6dosya"] = rw6dosya;
+    table.byName["rw7dosya"] = rw7dosya;
 }
 
 }  // namespace tv
