@@ -3,8 +3,10 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/raw_dimap.h"
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_jobfv.h"
+#include "main/readers/raw_surveymaster.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -27,6 +29,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["csvdosya"] = csvdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw8dosya"] = rw8dosya;
+    table.byName["rw9dosya"] = rw9dosya;
 }
 
 }  // namespace tv
