@@ -90,6 +90,11 @@ struct ToolPointArrays {
     static constexpr int kSlots = 151;
     std::array<std::string, kSlots> names1, names2, names3;
     std::array<double, kSlots> x1{}, y1{}, z1{}, x2{}, y2{}, z2{}, x3{}, y3{}, z3{};
+    // The 2D fit's working values per common point (x northing, y easting): coordinates
+    // reduced to the centroids of system I and II, computed system II coordinates,
+    // residuals, cofactor q and test value T.
+    std::array<long double, kSlots> reducedX1{}, reducedY1{}, reducedX2{}, reducedY2{};
+    std::array<long double, kSlots> computedX{}, computedY{}, vx{}, vy{}, q{}, t{};
     // Empties every name and zeroes every coordinate (the tools' Open and set-up).
     void clear() { *this = ToolPointArrays{}; }
 };

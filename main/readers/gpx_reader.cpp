@@ -1,4 +1,5 @@
 #include "main/readers/gpx_reader.h"
+#include "main/readers/reader_common.h"
 
 #include <pugixml.hpp>
 
@@ -124,20 +125,7 @@ void gpxdosya(Session& s) {
     auto value = [&](std::size_t i) { return i + 1 < n ? lines[i + 1] : std::string(); };
     for (std::size_t i = 0; i < n; ++i) {
         sbarpercent(s, static_cast<int>(std::lround(static_cast<double>(i) * 100.0 / static_cast<double>(n))));
-        r.method = "NIL";
-        r.correction = "SPP";
-        r.antennaHeight = "0.000";
-        r.pdop = "0.000";
-        r.hRms = "0.000";
-        r.vRms = "0.000";
-        r.epochs = "1";
-        r.satellites = "10";
-        r.measureKind = "MEAS";
-        r.status = "FIX";
-        r.baseRecord = false;
-        const DateTime now = s.clock().now();
-        r.date = FormatDate(now);
-        r.time = FormatTime(now);
+        SetNavigationPointValues(r, s.clock().now());
         // An element's text is a value, never a tag: "<wpt " in a name starts no point.
         if (layout.textLine[i]) continue;
         std::string buffer = lines[i];

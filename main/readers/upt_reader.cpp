@@ -1,4 +1,5 @@
 #include "main/readers/upt_reader.h"
+#include "main/readers/reader_common.h"
 
 #include <string>
 #include <vector>
@@ -27,20 +28,7 @@ void uptdosya(Session& s) {
     const bool logFile = FileKindOfExtension(file) == KindLog;
     const std::size_t n = s.listBox0.size();
     for (std::size_t k = 1; n >= 3 && k + 1 < n; ++k) {
-        r.method = "NIL";
-        r.correction = "SPP";
-        r.antennaHeight = "0.000";
-        r.pdop = "0.000";
-        r.hRms = "0.000";
-        r.vRms = "0.000";
-        r.epochs = "1";
-        r.satellites = "10";
-        r.measureKind = "MEAS";
-        r.status = "FIX";
-        r.baseRecord = false;
-        const DateTime now = s.clock().now();
-        r.date = FormatDate(now);
-        r.time = FormatTime(now);
+        SetNavigationPointValues(r, s.clock().now());
         std::string l = s.listBox0[k];
         NextToken(l);
         long double latitude = UptCoordinate(NextToken(l), 2);

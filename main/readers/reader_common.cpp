@@ -1,0 +1,21 @@
+#include "main/readers/reader_common.h"
+
+namespace tv {
+
+void SetNavigationPointValues(CurrentRecord& r, DateTime now) {
+    r.method = "NIL";
+    r.correction = "SPP";
+    r.antennaHeight = "0.000";
+    r.pdop = "0.000";
+    r.hRms = "0.000";
+    r.vRms = "0.000";
+    r.epochs = "1";
+    r.satellites = "10";
+    r.measureKind = "MEAS";
+    r.status = "FIX";
+    r.baseRecord = false;
+    r.date = FormatDate(now);
+    r.time = FormatTime(now);
+}
+
+}  // namespace tv

@@ -1,0 +1,19 @@
+#pragma once
+// Files of the tool windows: loading an input file as lines and saving a report.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tv {
+
+class Session;
+
+// The lines of a text file (CR, LF or CR LF end a line). Raises std::runtime_error when the
+// file cannot be opened, as loading a name that does not exist does.
+std::vector<std::string> LoadToolLines(const std::filesystem::path& file);
+// Writes the lines, each ended by CR LF, replacing the file. Raises std::runtime_error when
+// the file cannot be written.
+void SaveToolLines(const std::filesystem::path& file, const std::vector<std::string>& lines);
+
+}  // namespace tv
