@@ -113,5 +113,46 @@ TEST_F(DiMapTest, PointsCloseAtTheirInitializationLineAndStationsFollowOnce) {
     EXPECT_FALSE(ts.cursor.busy);
 }
 
+// Through the dispatcher ("CS,CO" on the first line): a data link over the internet makes the
+// whole job a network job, so its station is never written; a stamp whose second rounds to
+// 60 ends the read with its message, keeping the point before it.
+TEST_F(DiMapTest, NetworkJobWritesNoStationAndABadStampEndsTheRead) {
+    RegisterReaders(s.readers);
+    OpenByName(s, write({
+                      "CS,CO,Job 7",
+                      Receiver("Y2024M05D03H10M20S00", "1", "12"),
+                      "GS,PN1,N 0,E 0,EL100.500,--",
+                      Station("REF1", kBaseLat, kBaseLon, "150.000"),
+                      "AH,DC,HT2.000,TY0",
+                      "EP,TM,LA" + GeneralNumber(kP1Lat) + ",LN" + GeneralNumber(kP1Lon) + ",EL100.600,HR0.012,A,B,RV0.020",
+                      "HCDP,PD:1.6",
+                      "--dDataLink=Internet NTRIP",
+                      "Initialization time: 1 s",
+                      Receiver("Y2024M05D03H10M21S59.5", "1", "12"),
+                      "GS,PN2,N 0,E 0,EL100.500,--",
+                      "Initialization time: 1 s",
+                  }));
+    Lines expected = {
+        "2024-05-03,10:20:00,         1," + tm.grid(kP1Lat, kP1Lon) +
+            ", 100.600,  1, 1,12,0.012,0.020,1.60,RTCM31,VRS,FIXED,MEAS,2.000," + GeneralNumber(kP1Lat) + "," +
+            GeneralNumber(kP1Lon) + ",",
+    };
+    test::ExpectLines(s.listBox1.lines(), expected);
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown[0].plain);
+    EXPECT_EQ(ts.dialogs.shown[0].text, "Invalid argument to time encode");
+    EXPECT_EQ(s.listBox7.size(), 1u);
+    EXPECT_FALSE(ts.cursor.busy);
+}
+
+// An antenna record on the last line has no next line to look at.
+TEST_F(DiMapTest, AnAntennaRecordOnTheLastLineEndsTheRead) {
+    read({"JB,NM,Job", "AH,DC,HT2.000,TY0"});
+    EXPECT_TRUE(s.listBox1.empty());
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_NE(ts.dialogs.shown[0].text.find("out of bounds"), std::string::npos) << ts.dialogs.shown[0].text;
+    EXPECT_EQ(s.rec.antennaHeight, "");
+}
+
 }  // namespace
 }  // namespace tv
