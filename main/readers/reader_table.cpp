@@ -3,8 +3,10 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/grid_readers.h"
 #include "main/readers/raw_dimap.h"
 #include "main/readers/raw_gintec.h"
+#include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/raw_surveymaster.h"
 #include "main/readers/rtk_text_reader.h"
@@ -27,8 +29,12 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["gpxdosya"] = gpxdosya;
     table.byName["uptdosya"] = uptdosya;
     table.byName["csvdosya"] = csvdosya;
+    table.byName["ncndosya"] = ncndosya;
+    table.byName["xyzdosya"] = xyzdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw3dosya"] = rw3dosya;
+    table.byName["rw4dosya"] = rw4dosya;
     table.byName["rw8dosya"] = rw8dosya;
     table.byName["rw9dosya"] = rw9dosya;
 }
