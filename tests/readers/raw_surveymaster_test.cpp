@@ -76,10 +76,12 @@ TEST_F(SurveyMasterTest, AStationIsWrittenOnceAfterTheFirstPointThatUsedIt) {
         "HCRV,X,LAT:" + kP2Lat + ",LON:" + kP2Lon + ",HGT:101.000,X,EPO:3,GPS:8,GLO:7",
         "HCDP,PD:1.4",
         "GS,PN2,X,Y,Z,--null",
-        // A station no point used stays listed; one at 0.0,0.0 and a network one are never listed.
+        // A station no point used stays listed; one at 0.0,0.0 and network
+        // ones ("VRS" or a degree sign) are never listed.
         Quality("1", "Fixed", Station("REF2", "40.6", "33.2", "160.000")),
         Quality("1", "Fixed", Station("REF3", "0.0", "0.0", "0.000")),
         Quality("1", "Fixed=VRS", Station("REF4", "40.7", "33.3", "170.000")),
+        Quality("1", "Fixed", Station("REF5", "40.8", "33.4", "180.000"), ",N40\xB0" "30'"),
     });
     // The station 5 s before its first point, 2 s forward in the composer.
     Lines expected = {
