@@ -4,11 +4,13 @@
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
 #include "main/readers/grid_readers.h"
+#include "main/readers/raw_dimap.h"
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/raw_surpad.h"
 #include "main/readers/raw_survx.h"
+#include "main/readers/raw_surveymaster.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -37,6 +39,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["rw4dosya"] = rw4dosya;
     table.byName["rw6dosya"] = rw6dosya;
     table.byName["rw7dosya"] = rw7dosya;
+    table.byName["rw8dosya"] = rw8dosya;
+    table.byName["rw9dosya"] = rw9dosya;
 }
 
 }  // namespace tv
