@@ -5,6 +5,8 @@
 #include "main/readers/gpx_reader.h"
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_jobfv.h"
+#include "main/readers/raw_nuwa.h"
+#include "main/readers/raw_surpro.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -27,6 +29,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["csvdosya"] = csvdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw10dosya"] = rw10dosya;
+    table.byName["rw11dosya"] = rw11dosya;
 }
 
 }  // namespace tv
