@@ -53,6 +53,9 @@ public:
         r_.method = Holds(s_.currentFileName, "RTK") ? "RTK" : "VRS";
         f_.loadLines();
         s_.listBox1.clear();
+        // The project is emptied: the base written last is no longer in it, and the job's
+        // own base line must not be taken for a repeat of it.
+        r_.previousBase.clear();
     }
 
     // The GPS time of the first time record, less 5 seconds, dates the job's base.

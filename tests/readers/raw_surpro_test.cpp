@@ -88,5 +88,66 @@ TEST_F(SurProTest, LocalBaseJobGivesItsPointsThenOneLinePerStation) {
     EXPECT_TRUE(ts.dialogs.shown.empty()) << ts.dialogs.shown[0].text;
 }
 
+// Station records of a network job are not collected; without "Dahili Radyo" the base record
+// makes the job a network job until a quality comment says otherwise.
+TEST_F(SurProTest, NetworkJobWritesNoBaseAndKeepsItsTimeEarly) {
+    auto records = read({
+        "--SurPro 5.0 GNSS",
+        "BP,PN,Link=NTRIP",
+        PpTime("123456.0"),
+        Station("REF1", kRefLat, kRefLon),
+        "AH,DC2,HT2.000",
+        Quality("3", "VRS_RTCM3"),
+        "HCRV,P1,LAT=40.50861111,LON=33.16972222,HGT=100.000",
+        "GS,PN1",
+    });
+    ASSERT_EQ(records.size(), 1u) << ::testing::PrintToString(records);
+    EXPECT_EQ(records[0].substr(0, 30), "2019-06-24,10:17:31,         1");
+    EXPECT_NE(records[0].find(",RTCM31,VRS,FIXED,MEAN,2.000,"), std::string::npos) << records[0];
+    EXPECT_TRUE(s.listBox6.empty());
+    EXPECT_EQ(s.antenna.l1, "0.0028");
+}
+
+// Seconds that are not whole once ".0" is removed end the read with the text; an unreadable
+// file too, inside the same guard.
+TEST_F(SurProTest, AFailureEndsTheReadWithItsTextAndKeepsTheRecords) {
+    auto records = read({
+        "--SurPro 5.0 GNSS",
+        PpTime("123456.0"),
+        "AH,DC2,HT2.000",
+        Quality("1", "RTCM32"),
+        "HCRV,P1,LAT=40.50861111,LON=33.16972222,HGT=100.000",
+        "GS,PN1",
+        PpTime("123460.5"),
+        "GS,PN2",
+    });
+    EXPECT_EQ(records.size(), 1u) << ::testing::PrintToString(records);
+    ASSERT_EQ(ts.dialogs.shown.size(), 1u);
+    EXPECT_TRUE(ts.dialogs.shown[0].plain);
+    EXPECT_FALSE(ts.cursor.busy);
+
+    s.currentFileName = (ts.folder / "missing.raw").string();
+    EXPECT_NO_THROW(rw10dosya(s));
+    EXPECT_EQ(ts.dialogs.shown.size(), 2u);
+    EXPECT_FALSE(ts.cursor.busy);
+}
+
+TEST_F(SurProTest, DispatcherSendsSurProJobsHere) {
+    RegisterReaders(s.readers);
+    auto path = ts.folder / "sp.raw";
+    test::WriteFileBytes(path, test::CrLfLines({
+                                   "--SurPro 5.0 GNSS",
+                                   PpTime("123456.0"),
+                                   "AH,DC2,HT2.000",
+                                   Quality("1", "RTCM32"),
+                                   "HCRV,P1,LAT=40.50861111,LON=33.16972222,HGT=100.000",
+                                   "GS,PN1",
+                               }));
+    OpenByName(s, path);
+    ASSERT_EQ(s.listBox1.size(), 1u);
+    EXPECT_EQ(s.listBox1[0].substr(0, 30), "2019-06-24,10:17:36,         1");
+    EXPECT_TRUE(ts.dialogs.shown.empty());
+}
+
 }  // namespace
 }  // namespace tv
