@@ -6,6 +6,7 @@
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/raw_nuwa.h"
+#include "main/readers/raw_spod.h"
 #include "main/readers/raw_surpro.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
@@ -31,6 +32,7 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["rw2dosya"] = rw2dosya;
     table.byName["rw10dosya"] = rw10dosya;
     table.byName["rw11dosya"] = rw11dosya;
+    table.byName["rw12dosya"] = rw12dosya;
 }
 
 }  // namespace tv
