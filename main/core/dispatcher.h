@@ -112,6 +112,7 @@ struct KoordinatTabState {
     bool cbZonEnabled = true;
     bool rgDerEnabled = false;
     bool rgTipEnabled = true;
+    int rg1 = 0;  // total-station output: "YDE", "NCN"
 };
 
 // State of the opening commands and the dispatcher.

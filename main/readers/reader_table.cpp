@@ -3,11 +3,15 @@
 #include "main/readers/cst_reader.h"
 #include "main/readers/csv_reader.h"
 #include "main/readers/gpx_reader.h"
+#include "main/readers/grid_readers.h"
+#include "main/readers/raw_dimap.h"
 #include "main/readers/raw_gintec.h"
+#include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/raw_nuwa.h"
 #include "main/readers/raw_spod.h"
 #include "main/readers/raw_surpro.h"
+#include "main/readers/raw_surveymaster.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
 #include "main/readers/rw5_t300.h"
@@ -28,11 +32,17 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["gpxdosya"] = gpxdosya;
     table.byName["uptdosya"] = uptdosya;
     table.byName["csvdosya"] = csvdosya;
+    table.byName["ncndosya"] = ncndosya;
+    table.byName["xyzdosya"] = xyzdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
     table.byName["rw10dosya"] = rw10dosya;
     table.byName["rw11dosya"] = rw11dosya;
     table.byName["rw12dosya"] = rw12dosya;
+    table.byName["rw3dosya"] = rw3dosya;
+    table.byName["rw4dosya"] = rw4dosya;
+    table.byName["rw8dosya"] = rw8dosya;
+    table.byName["rw9dosya"] = rw9dosya;
 }
 
 }  // namespace tv

@@ -18,6 +18,7 @@
 
 #include "main/core/ui/grid_views.h"
 #include "main/core/ui/koord_view.h"
+#include "main/core/ui/save_dialog.h"
 
 namespace tv::ui {
 
@@ -84,6 +85,8 @@ TAnaForm::TAnaForm(Session& session, QWidget* parent) : QMainWindow(parent), ses
     TntFormCreate();
     frame_ = std::make_unique<MainFrame>(*this, session_);
     fileOpener_ = new FileOpener(this);
+    saveDialog_ = new SaveDialog(this);
+    connect(Kaydet, &QPushButton::clicked, saveDialog_, &SaveDialog::kaydetClick);
     frame_->setMenuCommand(MenuCommand::Open, [this] { fileOpener_->open1Click(); });
     frame_->setMenuCommand(MenuCommand::Add, [this] { fileOpener_->ekle1Click(); });
 }

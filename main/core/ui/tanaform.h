@@ -23,6 +23,7 @@ class MainFrame;
 class FileOpener;
 class GridTabs;
 class KoordView;
+class SaveDialog;
 
 class TAnaForm : public QMainWindow, public MainViewPort {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     // The menu, settings dialog, first showing and language of the window (main_frame.h).
     MainFrame* frame() { return frame_.get(); }
     FileOpener* fileOpener() { return fileOpener_; }
+    // The save dialog SD1 and the command of the button "Kaydet".
+    SaveDialog* saveDialog() { return saveDialog_; }
 
     // The drawing tab's client area: the drawing window goes into its layout and fills it.
     QWidget* drawingArea() { return tabs_[TabDrawing]; }
@@ -107,6 +110,7 @@ private:
     KoordView* koordView_ = nullptr;
     std::unique_ptr<MainFrame> frame_;
     FileOpener* fileOpener_ = nullptr;
+    SaveDialog* saveDialog_ = nullptr;
 };
 
 }  // namespace tv::ui
