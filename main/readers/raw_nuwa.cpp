@@ -118,6 +118,7 @@ private:
         NextToken(line);
         const int week = static_cast<int>(StrToInt(RawAfter(NextToken(line), 10)));
         const long double ms = StrToFloatL(RawAfter(NextToken(line), 9));
+        haveTime_ = true;
         r_.recordTime = GpsWeekToDate(week, RawRoundHalfEven(ms / 1000), s_.clock(), r_);
     }
 
@@ -163,8 +164,9 @@ private:
         r_.baseRecord = false;
         r_.realBase = false;
         // The composer empties date and time after every line: a point without a time
-        // record of its own carries the record time of the one before it.
-        if (r_.date.empty()) f_.setRecordTime(r_.recordTime);
+        // record of its own carries the record time of the one before it (none before the
+        // file's first time record: the record time then still holds a former read's).
+        if (r_.date.empty() && haveTime_) f_.setRecordTime(r_.recordTime);
         Stryaz(s_);
     }
 
@@ -180,6 +182,7 @@ private:
     RawFrame f_;
     Session& s_;
     CurrentRecord& r_;
+    bool haveTime_ = false;
 };
 
 }  // namespace

@@ -106,8 +106,9 @@ private:
         r_.pointName = RawAfter(NextCommaField(line), 2);
         r_.baseName = r_.pointName;
         // The composer empties date and time after every line: a point without a time
-        // record of its own carries the record time of the one before it.
-        if (r_.date.empty()) f_.setRecordTime(r_.recordTime);
+        // record of its own carries the record time of the one before it (none before the
+        // file's first time record: the record time then still holds a former read's).
+        if (r_.date.empty() && haveTime_) f_.setRecordTime(r_.recordTime);
         Stryaz(s_);
     }
 
@@ -143,6 +144,7 @@ private:
     void gpsTime(std::string& line) {
         const int week = static_cast<int>(StrToInt(RawAfter(NextCommaField(line), 21)));
         const long long seconds = StrToInt(RawReplaceNoCase(RawAfter(NextCommaField(line), 9), ".0", ""));
+        haveTime_ = true;
         r_.recordTime = GpsWeekToDate(week, seconds, s_.clock(), r_);
     }
 
@@ -207,6 +209,7 @@ private:
     RawFrame f_;
     Session& s_;
     CurrentRecord& r_;
+    bool haveTime_ = false;
 };
 
 }  // namespace

@@ -132,6 +132,24 @@ TEST_F(SurProTest, AFailureEndsTheReadWithItsTextAndKeepsTheRecords) {
     EXPECT_FALSE(ts.cursor.busy);
 }
 
+// A point before the file's first time record has no time of this file: it is not stamped
+// with the time a former read left in the record.
+TEST_F(SurProTest, APointBeforeAnyTimeRecordDoesNotTakeAFormerReadsTime) {
+    const Lines tail = {
+        "AH,DC2,HT2.000",
+        Quality("1", "RTCM32"),
+        "HCRV,P1,LAT=40.50861111,LON=33.16972222,HGT=100.000",
+        "GS,PN1",
+    };
+    Lines first = {"--SurPro 5.0 GNSS", PpTime("123456.0")};
+    first.insert(first.end(), tail.begin(), tail.end());
+    ASSERT_EQ(read(first).size(), 1u);
+    s.listBox1.clear();
+    Lines second = {"--SurPro 5.0 GNSS"};
+    second.insert(second.end(), tail.begin(), tail.end());
+    EXPECT_TRUE(read(second).empty()) << ::testing::PrintToString(s.listBox1.lines());
+}
+
 TEST_F(SurProTest, DispatcherSendsSurProJobsHere) {
     RegisterReaders(s.readers);
     auto path = ts.folder / "sp.raw";
