@@ -8,7 +8,10 @@
 #include "main/readers/raw_gintec.h"
 #include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
+#include "main/readers/raw_nuwa.h"
+#include "main/readers/raw_spod.h"
 #include "main/readers/raw_surpad.h"
+#include "main/readers/raw_surpro.h"
 #include "main/readers/raw_survx.h"
 #include "main/readers/raw_surveymaster.h"
 #include "main/readers/rtk_text_reader.h"
@@ -35,6 +38,9 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["xyzdosya"] = xyzdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw10dosya"] = rw10dosya;
+    table.byName["rw11dosya"] = rw11dosya;
+    table.byName["rw12dosya"] = rw12dosya;
     table.byName["rw3dosya"] = rw3dosya;
     table.byName["rw4dosya"] = rw4dosya;
     table.byName["rw6dosya"] = rw6dosya;
