@@ -51,23 +51,32 @@ std::vector<std::string> Fields(const std::string& line) {
     return out;
 }
 
-void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& want, double angleTolerance) {
+void ExpectLinesNear(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                     const std::set<std::size_t>& nearFields, double tolerance) {
     ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
     for (std::size_t k = 0; k < got.size(); ++k) {
         auto g = Fields(got[k]), w = Fields(want[k]);
         ASSERT_EQ(g.size(), w.size()) << got[k];
-        std::set<std::size_t> angles;
-        if (angleTolerance > 0) angles = IsBaseLine(want[k]) ? std::set<std::size_t>{8, 9} : std::set<std::size_t>{17, 18};
         for (std::size_t i = 0; i < g.size(); ++i) {
             if (i == 3 || i == 4) {
                 EXPECT_EQ(g[i].find('.'), g[i].size() - 4) << "three decimals: " << got[k];
                 EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), 0.0015) << "field " << i << " of " << got[k];
-            } else if (angles.count(i)) {
-                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), angleTolerance) << "field " << i << " of " << got[k];
+            } else if (nearFields.count(i)) {
+                EXPECT_NEAR(StrToFloat(g[i]), StrToFloat(w[i]), tolerance) << "field " << i << " of " << got[k];
             } else {
                 EXPECT_EQ(g[i], w[i]) << "field " << i << " of " << got[k];
             }
         }
+    }
+}
+
+void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& want, double angleTolerance) {
+    if (angleTolerance <= 0) return ExpectLinesNear(got, want, {}, 0);
+    // The positions of a base (fields 8, 9) or a point (17, 18), judged line by line.
+    ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(got);
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const std::set<std::size_t> angles = IsBaseLine(want[k]) ? std::set<std::size_t>{8, 9} : std::set<std::size_t>{17, 18};
+        ExpectLinesNear({got[k]}, {want[k]}, angles, angleTolerance);
     }
 }
 

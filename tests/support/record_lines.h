@@ -3,6 +3,7 @@
 
 #include <proj.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,8 @@ std::vector<std::string> Fields(const std::string& line);
 // angleTolerance > 0, the positions of a point (fields 17, 18) or a base (8, 9).
 void ExpectLines(const std::vector<std::string>& got, const std::vector<std::string>& want,
                  double angleTolerance = 0);
+// The same with the fields held as numbers named explicitly (positions a reader computes).
+void ExpectLinesNear(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                     const std::set<std::size_t>& nearFields, double tolerance);
 
 }  // namespace tv::test
