@@ -113,6 +113,14 @@ TEST_F(NcnTest, TheNamedZoneHoldsForEveryPoint) {
     ASSERT_EQ(records.size(), 1u);
     ExpectPoint(records[0], "2025-12-09,12:00:00,U1,450000.000,4500000.000,5.000,PNT,NIL,U",
                 Reference("+proj=utm +zone=36 +ellps=WGS84"));
+
+    // The custom mode inverts with the stored PROJ definition, whatever meridian is answered.
+    const std::string custom = "+proj=tmerc +lat_0=0 +lon_0=27 +k=0.9999 +x_0=400000 +y_0=100 +ellps=WGS84";
+    ts.settings.values["ZW"] = "2";
+    ts.settings.values["Datum"] = custom;
+    records = open({"C1 412345.6 4300000.25 5 x C"}, "33", "custom.ncn");
+    ASSERT_EQ(records.size(), 1u);
+    ExpectPoint(records[0], "2025-12-09,12:00:00,C1,412345.600,4300000.250,5.000,PNT,NIL,C", Reference(custom));
 }
 
 TEST_F(NcnTest, CancelAMissingFileAndABadNumber) {
