@@ -5,6 +5,7 @@
 #include "main/readers/gpx_reader.h"
 #include "main/readers/grid_readers.h"
 #include "main/readers/raw_gintec.h"
+#include "main/readers/raw_hcvs.h"
 #include "main/readers/raw_jobfv.h"
 #include "main/readers/rtk_text_reader.h"
 #include "main/readers/rw5_reader.h"
@@ -30,6 +31,8 @@ void RegisterReaders(ReaderTable& table) {
     table.byName["xyzdosya"] = xyzdosya;
     table.byName["rw1dosya"] = rw1dosya;
     table.byName["rw2dosya"] = rw2dosya;
+    table.byName["rw3dosya"] = rw3dosya;
+    table.byName["rw4dosya"] = rw4dosya;
 }
 
 }  // namespace tv
