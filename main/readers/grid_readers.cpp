@@ -77,6 +77,12 @@ void InverseToRecord(Session& s, long double meridian) {
     r.longitude = GeneralNumber(p.longitude);
 }
 
+void UseWgs84(ProjectionState& p) {
+    p.a = 6378137.0L;
+    p.f = 1.0L / 298.257223563L;
+    PrepareEllipsoid(p, p.zoneScale);
+}
+
 int Percent(std::size_t index, std::size_t count) {
     return static_cast<int>(std::lround(static_cast<double>(index) * 100.0 / static_cast<double>(count)));
 }
@@ -86,10 +92,7 @@ int Percent(std::size_t index, std::size_t count) {
 void ncndosya(Session& s) {
     long double meridian = 0;
     if (!AskGridZone(s, meridian)) return;
-    ProjectionState& p = s.proj;
-    p.a = 6378137.0L;
-    p.f = 1.0L / 298.257223563L;
-    PrepareEllipsoid(p, p.zoneScale);
+    UseWgs84(s.proj);
     // The file is read before the project's records go, so a file that cannot be read
     // leaves the project as it was.
     s.listBox0 = LoadTextLines(PathFromUtf8(s.currentFileName));
@@ -125,6 +128,10 @@ void ncndosya(Session& s) {
 void xyzdosya(Session& s) {
     long double meridian = 0;
     if (!AskGridZone(s, meridian)) return;
+    // Inverted on the ellipsoid the record composer projects on (WGS84), so that the first
+    // point is not converted on whatever ellipsoid an earlier conversion left and the
+    // records keep the file's grid coordinates.
+    UseWgs84(s.proj);
     s.listBox0 = LoadTextLines(PathFromUtf8(s.currentFileName));
     s.cursor().setBusy(true);
     CurrentRecord& r = s.rec;

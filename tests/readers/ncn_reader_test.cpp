@@ -91,6 +91,10 @@ TEST_F(NcnTest, EachLineIsAPointAndTheFileReplacesTheProject) {
     ExpectPoint(records[1], "2025-12-09,12:00:00,P2,488000.500,4400000.000,99.500,PNT,NIL,KOD2", ref);
     ExpectPoint(records[2], "2025-12-09,12:00:00,P3,520000.000,4410000.000,12.000,PNT,NIL,K3", ref);
     ExpectPoint(records[3], "2025-12-09,12:00:00,P4,501000.000,4420000.000,7.000,PNT,NIL,", ref);
+    // Progress by line index over the line count, the blank line included.
+    const auto& progress = ts.status.progressHistory;
+    ASSERT_GE(progress.size(), 4u);
+    EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 4), (std::vector<int>{0, 20, 60, 80}));
     EXPECT_EQ(records[0].substr(records[0].find(" 105.250,") + 9),
               "  1, 1,00,0.000,0.000,0.00,PNT,NIL,FIX,MEAS,0.000,40.2454126479019,33.1450941087809,KOD1");
 }
@@ -113,6 +117,14 @@ TEST_F(NcnTest, TheNamedZoneHoldsForEveryPoint) {
     ASSERT_EQ(records.size(), 1u);
     ExpectPoint(records[0], "2025-12-09,12:00:00,U1,450000.000,4500000.000,5.000,PNT,NIL,U",
                 Reference("+proj=utm +zone=36 +ellps=WGS84"));
+
+    // The custom mode inverts with the stored PROJ definition, whatever meridian is answered.
+    const std::string custom = "+proj=tmerc +lat_0=0 +lon_0=27 +k=0.9999 +x_0=400000 +y_0=100 +ellps=WGS84";
+    ts.settings.values["ZW"] = "2";
+    ts.settings.values["Datum"] = custom;
+    records = open({"C1 412345.6 4300000.25 5 x C"}, "33", "custom.ncn");
+    ASSERT_EQ(records.size(), 1u);
+    ExpectPoint(records[0], "2025-12-09,12:00:00,C1,412345.600,4300000.250,5.000,PNT,NIL,C", Reference(custom));
 }
 
 TEST_F(NcnTest, CancelAMissingFileAndABadNumber) {

@@ -37,6 +37,8 @@ protected:
 TEST_F(XyzTest, EitherCoordinateOrderReadsTheSameAndThePointsAreAdded) {
     s.listBox1.add("an earlier record");
     s.rec.code = ",LEFT";  // a code left by an earlier read does not stick
+    s.proj.a = 6377397.155L;  // nor an ellipsoid an earlier conversion left
+    s.proj.f = 1 / 299.1528128L;
     auto records = open({"A 4456789.012 512345.678 105.25", "B,512345.678;4456789.012 \"105.25\"", "", "C 4400000 488000.5"});
     EXPECT_TRUE(ts.dialogs.shown.empty());
     ASSERT_EQ(records.size(), 4u) << ::testing::PrintToString(records);
@@ -52,7 +54,10 @@ TEST_F(XyzTest, EitherCoordinateOrderReadsTheSameAndThePointsAreAdded) {
         EXPECT_NEAR(StrToFloat(f[17]), lat, 1e-8) << records[k];
         EXPECT_NEAR(StrToFloat(f[18]), lon, 1e-8) << records[k];
     }
-    EXPECT_EQ(records[0].substr(10), records[1].substr(10).replace(19, 1, "B").replace(19, 1, "A"));
+    // A and B are the same point written in the two orders.
+    auto a = test::Fields(records[0]), b = test::Fields(records[1]);
+    a[2] = b[2] = "";
+    EXPECT_EQ(a, b);
     EXPECT_TRUE(Contains(records[0], "A,512345.678,4456789.012, 105.250,")) << records[0];
     EXPECT_TRUE(Contains(records[2], "C,488000.500,4400000.000,   0.000,")) << records[2];
 }
