@@ -13,6 +13,7 @@
 #include "main/core/language.h"
 #include "main/core/session.h"
 #include "main/core/ui/tanaform.h"
+#include "main/tools/ui/tool_windows.h"
 
 namespace tv::ui {
 
@@ -67,6 +68,8 @@ void MainFrame::wireCommands() {
     setMenuCommand(MenuCommand::Settings, [this] { KriterClick(session_); });
     setMenuCommand(MenuCommand::Exit, [this] { form_.close(); });
     setMenuCommand(MenuCommand::Update, [this] { session_.processes().openUrl(updateUrl()); });
+    setMenuCommand(MenuCommand::ToolZoneChange, [this] { ShowZoneChangeTool(session_, &form_); });
+    setMenuCommand(MenuCommand::Tool2D, [this] { ShowHelmert2dTool(session_, &form_); });
     for (size_t i = 0; i < commands_.size(); ++i)
         menu_->action(static_cast<MenuCommand>(i))->setEnabled(static_cast<bool>(commands_[i]));
 }

@@ -1,0 +1,194 @@
+#include "main/tools/ui/tool_windows.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "main/core/dispatcher.h"
+#include "main/core/language.h"
+#include "main/core/session.h"
+#include "main/core/text.h"
+#include "main/tools/helmert2d.h"
+#include "main/tools/tool_files.h"
+#include "main/tools/zone_change.h"
+
+namespace tv::ui {
+
+namespace {
+
+QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
+QString QCp(const std::string& cp1254) { return Q(Cp1254ToUtf8(cp1254)); }
+std::string U(const QString& q) { return q.toUtf8().toStdString(); }
+
+void ShowLines(QListWidget* list, const std::vector<std::string>& lines) {
+    list->clear();
+    for (const auto& line : lines) list->addItem(QCp(line));
+}
+
+QString AskOpen(QWidget* parent, const QString& filter, const QString& folder = {}) {
+    return QFileDialog::getOpenFileName(parent, {}, folder, filter, nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+// A strip standing in for the caption: the window's caption over the tool's colour.
+QLabel* TitleStrip(QWidget* parent, const QString& caption, const QString& colour) {
+    auto* strip = new QLabel(" " + caption + " ", parent);
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setFixedHeight(17);
+    strip->setStyleSheet("background:" + colour + ";");
+    return strip;
+}
+
+}  // namespace
+
+void ShowZoneChangeTool(Session& s, QWidget* parent) {
+    QDialog dialog(parent);
+    const QString caption = Q(LangText(s, 95));
+    dialog.setWindowTitle(caption);
+    auto tool = std::make_shared<ZoneChangeTool>();
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(TitleStrip(&dialog, caption, "rgb(240,202,166)"));
+    auto* top = new QHBoxLayout;
+    auto* openButton = new QPushButton("Dosya A\xC3\xA7", &dialog);
+    auto* saveButton = new QPushButton(Q(LangText(s, 47)), &dialog);
+    top->addWidget(openButton);
+    top->addWidget(saveButton);
+    QComboBox* lists[2];
+    QButtonGroup* groups[2];
+    for (int side = 0; side < 2; ++side) {
+        groups[side] = new QButtonGroup(&dialog);
+        auto* three = new QRadioButton("3\xC2\xB0", &dialog);
+        auto* six = new QRadioButton("6\xC2\xB0", &dialog);
+        three->setChecked(true);
+        groups[side]->addButton(three, 0);
+        groups[side]->addButton(six, 1);
+        lists[side] = new QComboBox(&dialog);
+        for (const auto& item : ZoneChangeMeridianItems()) lists[side]->addItem(QCp(item));
+        top->addWidget(new QLabel(side == 0 ? "1" : "2", &dialog));
+        top->addWidget(three);
+        top->addWidget(six);
+        top->addWidget(lists[side]);
+    }
+    layout->addLayout(top);
+    auto* report = new QListWidget(&dialog);
+    report->setFont(QFont("Courier New", 8));
+    layout->addWidget(report);
+    dialog.resize(760, 480);
+
+    auto refresh = [&] {
+        for (int side = 0; side < 2; ++side) {
+            const ZoneChangeSide& z = side == 0 ? tool->source : tool->target;
+            groups[side]->button(z.sixDegree ? 1 : 0)->setChecked(true);
+        }
+        ShowLines(report, tool->report);
+    };
+    tool->activate();
+    for (int side = 0; side < 2; ++side) lists[side]->setCurrentIndex(kZoneChangeDefaultItem);
+    tool->rebuildHeader(s);
+    refresh();
+    for (int side = 0; side < 2; ++side) {
+        QObject::connect(lists[side], &QComboBox::currentIndexChanged, &dialog, [&, side](int index) {
+            RunGuarded(s, [&] { tool->setMeridian(s, side == 0, index); });
+            refresh();
+        });
+        QObject::connect(groups[side], &QButtonGroup::idClicked, &dialog, [&, side](int id) {
+            RunGuarded(s, [&] { tool->setWidth(s, side == 0, id == 1); });
+            refresh();
+        });
+    }
+    QObject::connect(openButton, &QPushButton::clicked, &dialog, [&] {
+        RunGuarded(s, [&] {
+            tool->rebuildHeader(s);
+            refresh();
+            QString file = AskOpen(&dialog,
+                                   "*.* (*.nir *.pol *.xyz *.ncn *.txt *.pnt *.csv);;Nirengi (*.nir);;Poligon (*.pol);;"
+                                   "Nokta (*.xyz);;NetCAD (*.ncn);;Text (*.txt);;Csv (*.csv);;Pnt (*.pnt)");
+            if (file.isEmpty()) return;
+            tool->open(s, PathFromUtf8(U(file)));
+        });
+        refresh();
+    });
+    QObject::connect(saveButton, &QPushButton::clicked, &dialog, [&] {
+        RunGuarded(s, [&] {
+            QFileDialog save(&dialog);
+            save.setOption(QFileDialog::DontUseNativeDialog, true);
+            save.setAcceptMode(QFileDialog::AcceptSave);
+            save.setNameFilter("Text (*.txt)");
+            save.setDefaultSuffix("txt");
+            save.setOption(QFileDialog::DontConfirmOverwrite, true);
+            if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
+            SaveToolLines(PathFromUtf8(U(save.selectedFiles().first())), tool->report);
+        });
+    });
+    dialog.exec();
+}
+
+void ShowHelmert2dTool(Session& s, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle("2D Helmert");
+    dialog.resize(485, 623);
+    auto tool = std::make_shared<Helmert2dTool>();
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(TitleStrip(&dialog, "2D Helmert", "lime"), 1);
+    auto* saveButton = new QPushButton(Q(LangText(s, 47)), &dialog);
+    auto* openButton = new QPushButton(Q(LangText(s, 49)), &dialog);
+    auto* closeButton = new QPushButton(Q(LangText(s, 48)), &dialog);
+    strip->addWidget(saveButton);
+    strip->addWidget(openButton);
+    strip->addWidget(closeButton);
+    layout->addLayout(strip);
+    auto* report = new QListWidget(&dialog);
+    report->setFont(QFont("Courier New", 8));
+    layout->addWidget(report);
+    saveButton->setEnabled(false);
+    tool->show(s);
+    QString saveFolder;
+
+    QObject::connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(openButton, &QPushButton::clicked, &dialog, [&] {
+        RunGuarded(s, [&] {
+            QString file = AskOpen(&dialog, "TXT (*.txt)");
+            if (file.isEmpty()) return;
+            saveFolder = QFileInfo(file).absolutePath();
+            saveButton->setEnabled(true);
+            try {
+                tool->open(s, PathFromUtf8(U(file)));
+            } catch (...) {
+                ShowLines(report, tool->report);
+                throw;
+            }
+        });
+        ShowLines(report, tool->report);
+    });
+    QObject::connect(saveButton, &QPushButton::clicked, &dialog, [&] {
+        RunGuarded(s, [&] {
+            QFileDialog save(&dialog, {}, saveFolder);
+            save.setOption(QFileDialog::DontUseNativeDialog, true);
+            save.setOption(QFileDialog::DontConfirmOverwrite, true);
+            save.setAcceptMode(QFileDialog::AcceptSave);
+            save.setNameFilter("TXT (*.txt)");
+            save.setDefaultSuffix("txt");
+            save.selectFile({});
+            if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return;
+            const auto path = PathFromUtf8(U(save.selectedFiles().first()));
+            std::error_code ec;
+            if (std::filesystem::exists(path, ec)) QApplication::beep();
+            tool->save(s, path);
+        });
+    });
+    dialog.exec();
+}
+
+}  // namespace tv::ui
