@@ -9,6 +9,7 @@
 #include "main/core/session.h"
 #include "main/core/text.h"
 #include "main/readers/raw_frame.h"
+#include "main/readers/reader_common.h"
 
 namespace tv {
 
@@ -24,22 +25,6 @@ enum Kind : int {
     Close = 6,
     DataLink = 7,
     Quality = 8
-};
-
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
-// Restores the default cursor however the read ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(Session& s) : s_(s) { s_.cursor().setBusy(true); }
-    ~BusyCursor() { s_.cursor().setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Session& s_;
 };
 
 class DiMapRead {

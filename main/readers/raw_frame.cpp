@@ -159,4 +159,8 @@ void RunRawGuarded(Session& s, const std::function<void()>& work) {
     }
 }
 
+void SkipFields(std::string& line, int n) {
+    for (int i = 0; i < n; ++i) NextCommaField(line);
+}
+
 }  // namespace tv

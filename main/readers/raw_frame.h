@@ -93,4 +93,7 @@ private:
 // showing the exception's text. The records added before it stay.
 void RunRawGuarded(Session& s, const std::function<void()>& work);
 
+// Drops the next n comma fields of the line.
+void SkipFields(std::string& line, int n);
+
 }  // namespace tv

@@ -22,10 +22,6 @@ constexpr long double kDegreesPerRadian = 57.295779513082320873L;
 
 enum Kind : int { Position = 0, Name = 1, Rms = 2, Dop = 3, Antenna = 4, Close = 5, Station = 6, AntennaType = 7 };
 
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
 std::string DegreesOfRadians(const std::string& radians) {
     return GeneralNumber(StrToFloatL(radians) * kDegreesPerRadian);
 }

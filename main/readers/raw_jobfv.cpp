@@ -28,10 +28,6 @@ std::string DegreesOfRadians(const std::string& radians) {
     return GeneralNumber(StrToFloatL(radians) * 180 / kPi);
 }
 
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
 // The base list ListBox5: entries are taken out when a point finds its base. An entry whose
 // own key is the point's key is found through an index. Otherwise the entries that hold the
 // key are searched from where that key's last search ended, since the entries before it did

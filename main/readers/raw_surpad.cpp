@@ -29,10 +29,6 @@ enum Kind : int {
 
 constexpr double kThreeHours = 3 * 3600.0;
 
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
 class SurPadRead {
 public:
     explicit SurPadRead(Session& s) : f_(s), s_(s), r_(s.rec) {}

@@ -12,6 +12,7 @@
 #include "main/core/shared_helpers.h"
 #include "main/core/text.h"
 #include "main/readers/raw_frame.h"
+#include "main/readers/reader_common.h"
 
 namespace tv {
 
@@ -33,10 +34,6 @@ enum Kind : int {
 constexpr const char* kQuality = "--GNSS Statistics RT: ";
 constexpr char kDegree = '\xB0';
 
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
 // A number cut to its whole part.
 long long Whole(const std::string& text) {
     const long double v = StrToFloatL(text);
@@ -49,17 +46,6 @@ std::string Fixed3Trimmed(long double v) { return Trim(FormatFixed(v, 10, 3)); }
 std::string ListIndexError(std::size_t index) {
     return "List index out of bounds (" + std::to_string(index) + ")";
 }
-
-class BusyCursor {
-public:
-    explicit BusyCursor(Session& s) : s_(s) { s_.cursor().setBusy(true); }
-    ~BusyCursor() { s_.cursor().setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    Session& s_;
-};
 
 class SurveyMasterRead {
 public:

@@ -30,10 +30,6 @@ enum Kind : int {
 
 constexpr const char* kStartWeek = "--PP Time: StartWeek";
 
-void SkipFields(std::string& line, int n) {
-    for (int i = 0; i < n; ++i) NextCommaField(line);
-}
-
 class SurvXRead {
 public:
     explicit SurvXRead(Session& s) : f_(s), s_(s), r_(s.rec) {}
