@@ -59,8 +59,27 @@ seed_folders() {  # the fixture folders (by extension) that seed a target
     rtk-archive|rtk-entry) echo rtk ;;
     views|koordinat) echo gps ;;
     sorvane) echo txt ;;
+    tsj) echo tsj mjf ;;
+    yjob) echo yjob tracyjob ;;
     *) echo "$1" ;;
   esac
+}
+
+# The import's seeds: each table the tests write (and those of tests/readers/data) behind the
+# first byte that picks its kind (the order of the harness's import kinds); text tables
+# also behind the bytes that pick the other delimiters.
+import_seeds() {
+  local corpus="$1" e i d f
+  for pair in txt:0 csv:1 xls:2 dbf:3 mdb:4 xml:5 htm:6 html:6; do
+    e=${pair%:*}; i=${pair#*:}
+    for f in "$work/seeds/fixtures/$e"/* tests/readers/data/*."$e"; do
+      [ -f "$f" ] || continue
+      for d in 0 1 2 3 4; do
+        { [ "$i" -le 1 ] || [ "$d" = 0 ]; } || continue
+        { printf "\\$(printf '%03o' $((i + 7 * d)))"; cat "$f"; } > "$corpus/seed-$e-$d-$(basename "$f")"
+      done
+    done
+  done
 }
 
 run_target() {
@@ -71,13 +90,14 @@ run_target() {
   done
   [ -d "tests/fuzz/regressions/$t" ] && cp -n "tests/fuzz/regressions/$t"/* "$corpus/" 2>/dev/null || true
   [ "$t" = rw5 ] && cp -n "$work/seeds/demo.rw5" "$corpus/" || true
+  [ "$t" = import ] && import_seeds "$corpus"
   local limit=(-max_total_time="$seconds")
   [ -n "$inputs" ] && limit=(-runs="$inputs")
   TMPDIR=/dev/shm "$bin/fuzz_$t" "$corpus" -dict="$work/dict/$t.dict" "${limit[@]}" -detect_leaks=0 \
     -timeout=20 -rss_limit_mb=2560 -max_len=16384 -print_final_stats=1 -artifact_prefix="$found/" \
     > "$work/logs/$t.log" 2>&1 || true
 }
-export -f run_target seed_folders
+export -f run_target seed_folders import_seeds
 export work bin seconds inputs
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target {}'
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,12 +155,24 @@ TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     put(2, "X2", 512400.5, 4456800.25, 106, "");
     DBFMarkRecordDeleted(h, 1, 1);
     DBFClose(h);
+    test::WriteFileBytes(file, test::ReadFileBytes(file));  // the fixture also seeds the fuzzing corpus
     dialog.file = file;  // chosen in the dialog instead of the file being opened
     dialog.options = {TableSourceKind::Dbf, ',', true, 0};
     dialog.mapping.column = {0, 1, 2, 3, 4};
     const fs::path opened = ts.folder / "start.txt";
     test::WriteFileBytes(opened, "");
     EXPECT_EQ(open(opened), (Lines{kX1, X2()}));
+    // A header that counts more records than the file holds: told, never read past the end.
+    for (std::uint32_t count : {4u, 0x7FFFFFFFu}) {
+        std::string bytes = test::ReadFileBytes(file);
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
+        const fs::path cut = ts.folder / "cut.dbf";
+        test::WriteFileBytes(cut, bytes);
+        SourceTable table;
+        std::string error;
+        EXPECT_FALSE(ReadSourceTable(cut, {TableSourceKind::Dbf, ',', true, 0}, table, error)) << count;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
 }
 
 TEST_F(ImportTest, XmlRecordList) {
