@@ -2,7 +2,7 @@
 """Writes a libFuzzer dictionary per fuzz target from the string literals of the code that
 reads that target's input (the keywords, markers and tags the readers look for).
 Usage: make_dicts.py SOURCE_ROOT OUT_FOLDER
-       make_dicts.py SOURCE_ROOT --sources TARGET   (prints the target's reader files)"""
+       make_dicts.py SOURCE_ROOT --sources TARGET   (prints the target's reader files, from SOURCE_ROOT)"""
 import glob
 import os
 import re
@@ -59,7 +59,7 @@ def unescape(literal):
 if out == "--sources":
     for pattern in SOURCES.get(sys.argv[3], []):
         for path in sorted(glob.glob(os.path.join(root, pattern))):
-            print(path)
+            print(os.path.relpath(path, root))
     sys.exit(0)
 
 os.makedirs(out, exist_ok=True)
