@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <stdexcept>
 
+#include "main/core/geodesy/geodesy.h"
+
 namespace tv::bench {
 
 namespace {
@@ -82,7 +84,9 @@ const JobPoint& PointStream::next() {
             }
         }
     }
-    p.name = "P" + std::to_string(p.index + 1);
+    char name[24];
+    std::snprintf(name, sizeof name, "P%ld", p.index + 1);
+    p.name = name;
     const Code& code = kCodes[static_cast<std::size_t>(uniform() * (sizeof kCodes / sizeof kCodes[0]))];
     p.code = code.cp1254;
     p.codeUtf8 = code.utf8;
@@ -183,10 +187,158 @@ void WriteLonLatText(const std::filesystem::path& file, long points) {
     out.close();
 }
 
+namespace {
+
+// WGS84 geocentric X, Y, Z of a point.
+void Geocentric(double lat, double lon, double h, double& x, double& y, double& z) {
+    constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
+    const double phi = lat * kPi / 180, lam = lon * kPi / 180;
+    const double n = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+    x = (n + h) * std::cos(phi) * std::cos(lam);
+    y = (n + h) * std::cos(phi) * std::sin(lam);
+    z = (n * (1 - e2) + h) * std::sin(phi);
+}
+
+// Easting and northing in the 3° zone of 33° east, as the program projects.
+void Grid33(double lat, double lon, double& east, double& north) {
+    static const tv::ProjectionState zone = [] {
+        tv::ProjectionState p;
+        p.centralMeridian = 33;
+        p.zoneScale = 1;
+        p.falseEasting = 500000;
+        p.projectionSet = true;
+        tv::PrepareEllipsoid(p, 1);
+        return p;
+    }();
+    tv::ProjectionState p = zone;
+    tv::TmForward(p, lat, lon);
+    east = static_cast<double>(p.easting);
+    north = static_cast<double>(p.northing);
+}
+
+// The local date and time texts of a shot.
+struct When {
+    char date[16], time[16];
+    explicit When(const JobPoint& p, int shift = 0) {
+        const int t = p.secondOfDay + shift;
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.year % 10000, p.month % 100, p.day % 100);
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d", t / 3600 % 100, t / 60 % 60, t % 60);
+    }
+};
+
+}  // namespace
+
+void WriteCsvExport(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    // The Turkish header of the controller's export: name, code, grid, position, local time,
+    // antenna height, status, satellites, epochs and the qualities in fixed columns.
+    out.put("Ad\xFD,Kod,X,Y,Z,Enlem,Boylam,Y\xFCkseklik,Yerel Saat,a,b,c,d,e,f,g,AntH,h,i,j,k,Durum,Uydu,l,m,Epok,n,o,"
+            "HRMS,VRMS,PDOP\r\n");
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        double e, n;
+        Grid33(p.lat, p.lon, e, n);
+        const When w(p);
+        out.printf("%s,%s,%.3f,%.3f,%.3f,%.9f,%.9f,%.3f,%s %s.000,,,,,,,,1.800,,,,,FIX,%d,,,1,,,%.3f,%.3f,%.1f\r\n",
+                   p.name.c_str(), p.code.c_str(), n, e, p.height, p.lat, p.lon, p.height, w.date, w.time, p.satellites,
+                   p.hrms, p.vrms, p.pdop);
+    }
+    out.close();
+}
+
+void WriteCstJob(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    out.put("Tarvoline FRT Begin\r\n");
+    long site = 0;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        double x, y, z;
+        const When w(p);
+        if (p.newSite) {
+            Geocentric(p.baseLat, p.baseLon, p.baseHeight, x, y, z);
+            out.printf("BASE%ld,%.4f,%.4f,%.4f,%s,%s,0,%d,0.004,0.006,0.010,1.10,RTCM31,RTK,REF,1.650,1\r\n", ++site, x,
+                       y, z, w.date, w.time, p.satellites);
+        }
+        Geocentric(p.lat, p.lon, p.height, x, y, z);
+        out.printf("%s,%.4f,%.4f,%.4f,%s,%s,0,%d,%.3f,%.3f,%.3f,%.2f,RTCM31,RTK,MEAS,1.800,1\r\n", p.name.c_str(), x, y,
+                   z, w.date, w.time, p.satellites, p.hrms * 0.7, p.hrms * 0.7, p.vrms, p.pdop);
+    }
+    out.put("Tarvoline FRT End\r\n");
+    out.close();
+}
+
+void WriteRtkTextJob(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    out.put("Rem Version 3.1\r\n");
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        const When w(p);
+        // name, position, height above the antenna's mark and antenna height, the fixed
+        // solution (10), qualities, date and time, the antenna and a single epoch.
+        out.printf("%s,%s,%s,%.3f,%s,2.100,10,%.3f,%.3f,%d,%.1f,%s,%s,1.5,2.5,3.5,4.5,5.5,0,6.5,7.5,8.5,9.5,2.000,0,0\r\n",
+                   p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height + 2.1, p.code.c_str(),
+                   p.hrms, p.vrms, p.satellites, p.pdop, w.date, w.time);
+    }
+    out.close();
+}
+
+void WriteNcnFile(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        double e, n;
+        Grid33(p.lat, p.lon, e, n);
+        out.printf("%s %.3f %.3f %.3f x %s\r\n", p.name.c_str(), e, n, p.height, p.code.c_str());
+    }
+    out.close();
+}
+
+void WriteXyzFile(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        double e, n;
+        Grid33(p.lat, p.lon, e, n);
+        out.printf("%s %.3f %.3f %.3f\r\n", p.name.c_str(), n, e, p.height);
+    }
+    out.close();
+}
+
+void WriteUptList(const std::filesystem::path& file, long points) {
+    OutFile out(file);
+    PointStream ps;
+    out.put("HEADER waypoints\r\n");
+    // Whole degrees, then the fraction of a degree in units of 0.006°.
+    auto coordinate = [](double degrees, int width) {
+        const double whole = std::floor(degrees);
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%0*d%09.5f", width, static_cast<int>(whole), (degrees - whole) * 1000 / 6);
+        return std::string(buf);
+    };
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        out.printf("%ld,%s,N,%s,E,%.3f,x,%s\r\n", i + 1, coordinate(p.lat, 2).c_str(), coordinate(p.lon, 3).c_str(),
+                   p.height, p.name.c_str());
+    }
+    out.put("END\r\n");
+    out.close();
+}
+
 const std::vector<JobKind>& JobKinds() {
     static const std::vector<JobKind> kinds = {
         {"rw5", "rw5", WriteRw5Job},
         {"gpx", "gpx", WriteGpxFile},
+        {"csv", "csv", WriteCsvExport},
+        {"cst", "cst", WriteCstJob},
+        {"rtktext", "rtk", WriteRtkTextJob},
+        {"ncn", "ncn", WriteNcnFile},
+        {"xyz", "xyz", WriteXyzFile},
+        {"upt", "upt", WriteUptList},
         {"lonlat", "txt", WriteLonLatText},
     };
     return kinds;

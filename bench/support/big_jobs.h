@@ -73,6 +73,13 @@ const JobKind* FindJobKind(const std::string& name);
 
 void WriteRw5Job(const std::filesystem::path& file, long points);
 void WriteGpxFile(const std::filesystem::path& file, long points);
+// The controller exports and text jobs of the other readers.
+void WriteCsvExport(const std::filesystem::path& file, long points);
+void WriteCstJob(const std::filesystem::path& file, long points);
+void WriteRtkTextJob(const std::filesystem::path& file, long points);
+void WriteNcnFile(const std::filesystem::path& file, long points);  // grid, zone of 33° east
+void WriteXyzFile(const std::filesystem::path& file, long points);  // grid, zone of 33° east
+void WriteUptList(const std::filesystem::path& file, long points);
 // "longitude latitude" lines in degrees, as the projection command line reads them.
 void WriteLonLatText(const std::filesystem::path& file, long points);
 
