@@ -139,54 +139,6 @@ std::string DmsText(double degrees) {
     return buf;
 }
 
-void WriteRw5Job(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    out.put("JB,NMBUYUK,DT05-14-2024,TM07:30:00\r\n--RTK Method: RTK, Radio\r\n"
-            "--Antenna Type: [GNSS ROVER],RA0.0800m,SHMP0.0450m,L10.0620m\r\nLS,HR2.000\r\n");
-    long site = 0;
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
-        if (p.newSite)
-            out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", ++site, DmsText(p.baseLat).c_str(),
-                       DmsText(p.baseLon).c_str(), p.baseHeight);
-        const int t = p.secondOfDay;
-        out.printf("GPS,PN%s,LA%s,LN%s,EL%.3f,--%s\r\n"
-                   "--HRMS:%.3f VRMS:%.3f STATUS:FIXED SATS:%d PDOP:%.1f\r\n"
-                   "--Valid Readings: 1 of 1\r\n--DT%02d-%02d-%04d\r\n--TM%02d:%02d:%02d\r\n",
-                   p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height, p.code.c_str(), p.hrms,
-                   p.vrms, p.satellites, p.pdop, p.month, p.day, p.year, t / 3600, t / 60 % 60, t % 60);
-    }
-    out.close();
-}
-
-void WriteGpxFile(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<gpx version=\"1.1\" creator=\"tarvoline bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
-        const int t = p.secondOfDay - 3 * 3600;  // local time is UTC+3
-        out.printf(" <wpt lat=\"%.9f\" lon=\"%.9f\">\n  <ele>%.3f</ele>\n"
-                   "  <time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>\n  <name>%s</name>\n  <cmt>%s</cmt>\n </wpt>\n",
-                   p.lat, p.lon, p.height, p.year, p.month, p.day, t / 3600, t / 60 % 60, t % 60, p.name.c_str(),
-                   p.codeUtf8.c_str());
-    }
-    out.put("</gpx>\n");
-    out.close();
-}
-
-void WriteLonLatText(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
-        out.printf("%.9f %.9f\n", p.lon, p.lat);
-    }
-    out.close();
-}
-
 namespace {
 
 // WGS84 geocentric X, Y, Z of a point.
@@ -201,15 +153,7 @@ void Geocentric(double lat, double lon, double h, double& x, double& y, double& 
 
 // Easting and northing in the 3° zone of 33° east, as the program projects.
 void Grid33(double lat, double lon, double& east, double& north) {
-    static const tv::ProjectionState zone = [] {
-        tv::ProjectionState p;
-        p.centralMeridian = 33;
-        p.zoneScale = 1;
-        p.falseEasting = 500000;
-        p.projectionSet = true;
-        tv::PrepareEllipsoid(p, 1);
-        return p;
-    }();
+    static const tv::ProjectionState zone = Zone33();
     tv::ProjectionState p = zone;
     tv::TmForward(p, lat, lon);
     east = static_cast<double>(p.easting);
@@ -219,41 +163,94 @@ void Grid33(double lat, double lon, double& east, double& north) {
 // The local date and time texts of a shot.
 struct When {
     char date[16], time[16];
-    explicit When(const JobPoint& p, int shift = 0) {
-        const int t = p.secondOfDay + shift;
+    explicit When(const JobPoint& p) {
+        const int t = p.secondOfDay;
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", p.year % 10000, p.month % 100, p.day % 100);
         std::snprintf(time, sizeof time, "%02d:%02d:%02d", t / 3600 % 100, t / 60 % 60, t % 60);
     }
 };
 
-}  // namespace
-
-void WriteCsvExport(const std::filesystem::path& file, long points) {
+// A file of `head`, a part per point written by `point`, and `tail`.
+template <class Point>
+void WritePoints(const std::filesystem::path& file, long points, const char* head, const char* tail, Point point) {
     OutFile out(file);
     PointStream ps;
-    // The Turkish header of the controller's export: name, code, grid, position, local time,
-    // antenna height, status, satellites, epochs and the qualities in fixed columns.
-    out.put("Ad\xFD,Kod,X,Y,Z,Enlem,Boylam,Y\xFCkseklik,Yerel Saat,a,b,c,d,e,f,g,AntH,h,i,j,k,Durum,Uydu,l,m,Epok,n,o,"
-            "HRMS,VRMS,PDOP\r\n");
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
-        double e, n;
-        Grid33(p.lat, p.lon, e, n);
-        const When w(p);
-        out.printf("%s,%s,%.3f,%.3f,%.3f,%.9f,%.9f,%.3f,%s %s.000,,,,,,,,1.800,,,,,FIX,%d,,,1,,,%.3f,%.3f,%.1f\r\n",
-                   p.name.c_str(), p.code.c_str(), n, e, p.height, p.lat, p.lon, p.height, w.date, w.time, p.satellites,
-                   p.hrms, p.vrms, p.pdop);
-    }
+    out.put(head);
+    for (long i = 0; i < points; ++i) point(out, ps.next());
+    out.put(tail);
     out.close();
 }
 
-void WriteCstJob(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    out.put("Tarvoline FRT Begin\r\n");
+}  // namespace
+
+tv::ProjectionState Zone33() {
+    tv::ProjectionState p;
+    p.centralMeridian = 33;
+    p.zoneScale = 1;
+    p.falseEasting = 500000;
+    p.projectionSet = true;
+    tv::PrepareEllipsoid(p, 1);
+    return p;
+}
+
+void WriteRw5Job(const std::filesystem::path& file, long points) {
     long site = 0;
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
+    WritePoints(file, points,
+                "JB,NMBUYUK,DT05-14-2024,TM07:30:00\r\n--RTK Method: RTK, Radio\r\n"
+                "--Antenna Type: [GNSS ROVER],RA0.0800m,SHMP0.0450m,L10.0620m\r\nLS,HR2.000\r\n",
+                "", [&](OutFile& out, const JobPoint& p) {
+                    if (p.newSite)
+                        out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", ++site, DmsText(p.baseLat).c_str(),
+                                   DmsText(p.baseLon).c_str(), p.baseHeight);
+                    const int t = p.secondOfDay;
+                    out.printf("GPS,PN%s,LA%s,LN%s,EL%.3f,--%s\r\n"
+                               "--HRMS:%.3f VRMS:%.3f STATUS:FIXED SATS:%d PDOP:%.1f\r\n"
+                               "--Valid Readings: 1 of 1\r\n--DT%02d-%02d-%04d\r\n--TM%02d:%02d:%02d\r\n",
+                               p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height,
+                               p.code.c_str(), p.hrms, p.vrms, p.satellites, p.pdop, p.month, p.day, p.year, t / 3600,
+                               t / 60 % 60, t % 60);
+                });
+}
+
+void WriteGpxFile(const std::filesystem::path& file, long points) {
+    WritePoints(file, points,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<gpx version=\"1.1\" creator=\"tarvoline bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
+                "</gpx>\n", [](OutFile& out, const JobPoint& p) {
+                    const int t = p.secondOfDay - 3 * 3600;  // local time is UTC+3
+                    out.printf(" <wpt lat=\"%.9f\" lon=\"%.9f\">\n  <ele>%.3f</ele>\n"
+                               "  <time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>\n  <name>%s</name>\n  <cmt>%s</cmt>\n"
+                               " </wpt>\n",
+                               p.lat, p.lon, p.height, p.year, p.month, p.day, t / 3600, t / 60 % 60, t % 60,
+                               p.name.c_str(), p.codeUtf8.c_str());
+                });
+}
+
+void WriteLonLatText(const std::filesystem::path& file, long points) {
+    WritePoints(file, points, "", "",
+                [](OutFile& out, const JobPoint& p) { out.printf("%.9f %.9f\n", p.lon, p.lat); });
+}
+
+void WriteCsvExport(const std::filesystem::path& file, long points) {
+    // The Turkish header of the controller's export: name, code, grid, position, local time,
+    // antenna height, status, satellites, epochs and the qualities in fixed columns.
+    WritePoints(file, points,
+                "Ad\xFD,Kod,X,Y,Z,Enlem,Boylam,Y\xFCkseklik,Yerel Saat,a,b,c,d,e,f,g,AntH,h,i,j,k,Durum,Uydu,l,m,Epok,"
+                "n,o,HRMS,VRMS,PDOP\r\n",
+                "", [](OutFile& out, const JobPoint& p) {
+                    double e, n;
+                    Grid33(p.lat, p.lon, e, n);
+                    const When w(p);
+                    out.printf("%s,%s,%.3f,%.3f,%.3f,%.9f,%.9f,%.3f,%s %s.000,,,,,,,,1.800,,,,,FIX,%d,,,1,,,%.3f,%.3f,"
+                               "%.1f\r\n",
+                               p.name.c_str(), p.code.c_str(), n, e, p.height, p.lat, p.lon, p.height, w.date, w.time,
+                               p.satellites, p.hrms, p.vrms, p.pdop);
+                });
+}
+
+void WriteCstJob(const std::filesystem::path& file, long points) {
+    long site = 0;
+    WritePoints(file, points, "Tarvoline FRT Begin\r\n", "Tarvoline FRT End\r\n", [&](OutFile& out, const JobPoint& p) {
         double x, y, z;
         const When w(p);
         if (p.newSite) {
@@ -264,55 +261,37 @@ void WriteCstJob(const std::filesystem::path& file, long points) {
         Geocentric(p.lat, p.lon, p.height, x, y, z);
         out.printf("%s,%.4f,%.4f,%.4f,%s,%s,0,%d,%.3f,%.3f,%.3f,%.2f,RTCM31,RTK,MEAS,1.800,1\r\n", p.name.c_str(), x, y,
                    z, w.date, w.time, p.satellites, p.hrms * 0.7, p.hrms * 0.7, p.vrms, p.pdop);
-    }
-    out.put("Tarvoline FRT End\r\n");
-    out.close();
+    });
 }
 
 void WriteRtkTextJob(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    out.put("Rem Version 3.1\r\n");
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
+    // name, position, height above the antenna's mark and antenna height, the fixed solution
+    // (10), qualities, date and time, the antenna and a single epoch.
+    WritePoints(file, points, "Rem Version 3.1\r\n", "", [](OutFile& out, const JobPoint& p) {
         const When w(p);
-        // name, position, height above the antenna's mark and antenna height, the fixed
-        // solution (10), qualities, date and time, the antenna and a single epoch.
         out.printf("%s,%s,%s,%.3f,%s,2.100,10,%.3f,%.3f,%d,%.1f,%s,%s,1.5,2.5,3.5,4.5,5.5,0,6.5,7.5,8.5,9.5,2.000,0,0\r\n",
                    p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height + 2.1, p.code.c_str(),
                    p.hrms, p.vrms, p.satellites, p.pdop, w.date, w.time);
-    }
-    out.close();
+    });
 }
 
 void WriteNcnFile(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
+    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f x %s\r\n", p.name.c_str(), e, n, p.height, p.code.c_str());
-    }
-    out.close();
+    });
 }
 
 void WriteXyzFile(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
+    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f\r\n", p.name.c_str(), n, e, p.height);
-    }
-    out.close();
+    });
 }
 
 void WriteUptList(const std::filesystem::path& file, long points) {
-    OutFile out(file);
-    PointStream ps;
-    out.put("HEADER waypoints\r\n");
     // Whole degrees, then the fraction of a degree in units of 0.006°.
     auto coordinate = [](double degrees, int width) {
         const double whole = std::floor(degrees);
@@ -320,13 +299,11 @@ void WriteUptList(const std::filesystem::path& file, long points) {
         std::snprintf(buf, sizeof buf, "%0*d%09.5f", width, static_cast<int>(whole), (degrees - whole) * 1000 / 6);
         return std::string(buf);
     };
-    for (long i = 0; i < points; ++i) {
-        const JobPoint& p = ps.next();
-        out.printf("%ld,%s,N,%s,E,%.3f,x,%s\r\n", i + 1, coordinate(p.lat, 2).c_str(), coordinate(p.lon, 3).c_str(),
+    long k = 0;
+    WritePoints(file, points, "HEADER waypoints\r\n", "END\r\n", [&](OutFile& out, const JobPoint& p) {
+        out.printf("%ld,%s,N,%s,E,%.3f,x,%s\r\n", ++k, coordinate(p.lat, 2).c_str(), coordinate(p.lon, 3).c_str(),
                    p.height, p.name.c_str());
-    }
-    out.put("END\r\n");
-    out.close();
+    });
 }
 
 const std::vector<JobKind>& JobKinds() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "main/core/geodesy/geodesy.h"
+
 namespace tv::bench {
 
 struct JobPoint {
@@ -57,6 +59,9 @@ private:
     std::filesystem::path path_;
     std::vector<char> buffer_;
 };
+
+// The 3° zone of 33° east on WGS84 (scale 1, false easting 500000), prepared.
+tv::ProjectionState Zone33();
 
 // "dd.mmssss..." text of an angle, as the RW5 family writes latitudes and longitudes.
 std::string DmsText(double degrees);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/big_jobs.h"
 #include "main/core/geodesy/geodesy.h"
 
 namespace {
@@ -20,16 +21,6 @@ double CpuNow() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-tv::ProjectionState Zone() {
-    tv::ProjectionState p;
-    p.centralMeridian = 33;
-    p.zoneScale = 1;
-    p.falseEasting = 500000;
-    p.projectionSet = true;
-    tv::PrepareEllipsoid(p, 1);
-    return p;
 }
 
 }  // namespace
@@ -48,7 +39,7 @@ int main(int argc, char** argv) {
     }
     const std::size_t n = lon.size();
     std::vector<double> east(n), north(n);
-    tv::ProjectionState p = Zone();
+    tv::ProjectionState p = tv::bench::Zone33();
     double t0 = CpuNow();
     for (std::size_t i = 0; i < n; ++i) {
         tv::TmForward(p, lat[i], lon[i]);
