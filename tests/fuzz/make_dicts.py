@@ -11,7 +11,7 @@ import sys
 root, out = sys.argv[1], sys.argv[2]
 SOURCES = {
     "rw5": ["main/readers/rw5/*.cpp"],
-    "raw": ["main/readers/raw/*.cpp"],
+    "raw": ["main/readers/raw/*.cpp", "main/readers/totalstation/*.cpp"],
     "rtk-archive": ["main/readers/textjobs/rtk_text_reader.cpp", "main/core/files/dispatcher.cpp"],
     "rtk-entry": ["main/core/files/dispatcher.cpp", "main/core/views/grids.cpp"],
     "gps": ["main/core/files/dispatcher.cpp", "main/core/views/grids.cpp"],
