@@ -125,6 +125,43 @@ TEST(TmForward, LongitudeDifferenceIsWrapped) {
     EXPECT_NEAR(static_cast<double>(p.longitude), -179.5, 1e-8);
 }
 
+// TmInverse follows the footpoint iteration in double; every text is made from a result's
+// nearest double, and those must be the iteration's own.
+struct SameAsIteration {
+    const char* name;
+    double lat0, lat1, wMax, k0, cm;
+};
+
+TEST(TmInverse, GivesTheIterationsDoubles) {
+    const SameAsIteration regions[] = {
+        {"Turkey", 35, 43, 1.6, 1.0, 33},        {"6 degree zone edge", 35, 43, 3.1, 0.9996, 39},
+        {"high latitude", 70, 84, 3, 0.9996, 21}, {"south", -56, -0.5, 3, 0.9996, 21},
+        {"near the equator", -2.5, 2.5, 3, 1.0, 27}, {"crossing Greenwich", 50, 54, 3, 1.0, 3},
+    };
+    for (const SameAsIteration& r : regions) {
+        ProjectionState p = Zone(r.cm, r.k0, r.lat0 < 0);
+        for (double lat = r.lat0; lat <= r.lat1; lat += (r.lat1 - r.lat0) / 97) {
+            for (double w = -r.wMax; w <= r.wMax; w += r.wMax / 23) {
+                TmForward(p, lat, r.cm + w);
+                ProjectionState fast = p, iteration = p;
+                TmInverse(fast, p.easting, p.northing, r.cm);
+                TmInverseIteration(iteration, p.easting, p.northing, r.cm);
+                ASSERT_EQ(static_cast<double>(fast.latitude), static_cast<double>(iteration.latitude)) << r.name << " " << lat << " " << w;
+                ASSERT_EQ(static_cast<double>(fast.longitude), static_cast<double>(iteration.longitude)) << r.name << " " << lat << " " << w;
+            }
+        }
+    }
+    // A state whose ellipsoid was set without PrepareEllipsoid keeps the iteration's results
+    // for the a it now has, whatever was prepared before.
+    ProjectionState p = Zone(33, 1);
+    p.a = 6377397.155L;
+    ProjectionState fast = p, iteration = p;
+    TmInverse(fast, 512345.678L, 4432109.876L, 33);
+    TmInverseIteration(iteration, 512345.678L, 4432109.876L, 33);
+    EXPECT_EQ(fast.latitude, iteration.latitude);
+    EXPECT_EQ(fast.longitude, iteration.longitude);
+}
+
 TEST(FootpointLatitude, RefusesNonFiniteAndNonConvergingInput) {
     ProjectionState p = Zone(33, 1);
     EXPECT_THROW(FootpointLatitude(p, std::numeric_limits<long double>::quiet_NaN()), std::domain_error);
