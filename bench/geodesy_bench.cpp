@@ -2,7 +2,7 @@
 // PROJ's exact tmerc and with its "+approx" series.
 // BM_TmAgainstProj times the three in paired runs and reports, per direction, the min and
 // median of the per-pair ratios (series time / PROJ time) as counters, and prints them one
-// line per figure. BM_TmInverseTexts checks that TmInverse gives every text the program
+// line per figure on stderr. BM_TmInverseTexts checks that TmInverse gives every text the program
 // writes as TmInverseIteration (the footpoint iteration alone) does, over 1.35 million points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -198,10 +198,10 @@ void BM_TmAgainstProj(benchmark::State& state) {
     state.counters["inv_exact_med"] = invExact.Median();
     state.counters["inv_approx_min"] = invApprox.Min();
     state.counters["inv_approx_med"] = invApprox.Median();
-    std::printf("TmForward / PROJ tmerc exact: min %.2f median %.2f\n", fwdExact.Min(), fwdExact.Median());
-    std::printf("TmForward / PROJ tmerc +approx: min %.2f median %.2f\n", fwdApprox.Min(), fwdApprox.Median());
-    std::printf("TmInverse / PROJ tmerc exact: min %.2f median %.2f\n", invExact.Min(), invExact.Median());
-    std::printf("TmInverse / PROJ tmerc +approx: min %.2f median %.2f\n", invApprox.Min(), invApprox.Median());
+    std::fprintf(stderr, "TmForward / PROJ tmerc exact: min %.2f median %.2f\n", fwdExact.Min(), fwdExact.Median());
+    std::fprintf(stderr, "TmForward / PROJ tmerc +approx: min %.2f median %.2f\n", fwdApprox.Min(), fwdApprox.Median());
+    std::fprintf(stderr, "TmInverse / PROJ tmerc exact: min %.2f median %.2f\n", invExact.Min(), invExact.Median());
+    std::fprintf(stderr, "TmInverse / PROJ tmerc +approx: min %.2f median %.2f\n", invApprox.Min(), invApprox.Median());
 }
 
 // Regions of realistic points: Turkey's 3-degree zones, the edges of 3- and 6-degree zones,
@@ -264,11 +264,11 @@ void BM_TmInverseTexts(benchmark::State& state) {
                     return t + ',' + tv::FormatFixed(g.easting, 10, 3) + ',' + tv::FormatFixed(g.northing, 10, 4);
                 };
                 if (texts(now) != texts(was)) {
-                    if (++regionDiffering <= 3) std::printf("%s: %s | %s\n", r.name, texts(now).c_str(), texts(was).c_str());
+                    if (++regionDiffering <= 3) std::fprintf(stderr, "%s: %s | %s\n", r.name, texts(now).c_str(), texts(was).c_str());
                 }
                 ++points;
             }
-            std::printf("%s: %d points, %ld with a differing text\n", r.name, r.points, regionDiffering);
+            std::fprintf(stderr, "%s: %d points, %ld with a differing text\n", r.name, r.points, regionDiffering);
             differing += regionDiffering;
         }
     }
