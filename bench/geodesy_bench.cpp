@@ -253,9 +253,10 @@ void BM_TmInverseTexts(benchmark::State& state) {
                                         std::pair{now.longitude - was.longitude, lonScale}})
                     if (scale > 0) worstSteps = std::max(worstSteps, static_cast<double>(std::fabs(d) / scale * 0x1p63L));
                 auto texts = [&](tv::ProjectionState& q) {
-                    std::string t = tv::GeneralNumber(q.latitude) + ',' + tv::GeneralNumber(q.longitude) + ',' + tv::FormatFixed(q.latitude, 11, 8) + ',' +
-                                    tv::FormatFixed(q.longitude, 11, 8) + ',' + tv::FormatFixed(q.latitude, 0, 9) + ',' + tv::FormatFixed(q.longitude, 0, 9) + ',' +
-                                    tv::AngleToDms(true, q.latitude) + ',' + tv::AngleToDms(true, q.longitude);
+                    std::string t = tv::GeneralNumber(q.latitude) + ',' + tv::GeneralNumber(q.longitude);
+                    t += ',' + tv::FormatFixed(q.latitude, 11, 8) + ',' + tv::FormatFixed(q.longitude, 11, 8);
+                    t += ',' + tv::FormatFixed(q.latitude, 0, 9) + ',' + tv::FormatFixed(q.longitude, 0, 9);
+                    t += ',' + tv::AngleToDms(true, q.latitude) + ',' + tv::AngleToDms(true, q.longitude);
                     tv::ProjectionState g = q;
                     tv::GeodeticToCartesian(g, static_cast<double>(q.latitude), static_cast<double>(q.longitude), 100.0);
                     t += ',' + tv::FormatFixed(g.x, 11, 8) + ',' + tv::FormatFixed(g.y, 11, 8) + ',' + tv::FormatFixed(g.z, 11, 4);
