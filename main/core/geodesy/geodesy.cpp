@@ -355,7 +355,6 @@ const FineSinCosTable& FineTable() {
 bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOut, long double& sinOut, long double& cosOut) {
     const ProjectionState::FootpointConstants& k = p.footpoint;
     if (!(std::fabs(n) < 1e7L && std::fabs(n) > 2e5L) || k.a != p.a || !std::isfinite(p.k0) || p.k0 == 0) return false;
-    const long double target = n / p.k0;
     const FineSinCosTable& table = FineTable();
     // The table entry nearest to x (nothing beyond the table), and its angle.
     auto nearest = [&](double x, double& angle) -> const FineSinCosTable::Entry* {
@@ -368,7 +367,7 @@ bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOu
     // The reference: the table point nearest to the root's first-order estimate from the
     // rectifying latitude mu, mu + (arc2 / arc0) sin 2mu: within 4e-5 of the root with sin and
     // cos of mu (|mu| <= pi/2) from the first terms of their series.
-    const double mu = static_cast<double>(target) * k.inverseA0, mu2 = mu * mu;
+    const double mu = static_cast<double>(n) * (k.inverseA0 / static_cast<double>(p.k0)), mu2 = mu * mu;
     const double sinMu = mu * (1 - mu2 * ((1.0 / 6.0) - mu2 * (1.0 / 120.0)));
     const double cosMu = 1 - mu2 * (0.5 - mu2 * ((1.0 / 24.0) - mu2 * (1.0 / 720.0)));
     double ref;
@@ -385,10 +384,13 @@ bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOu
     const double cosD0m1 = d02 * (d02 * ((1.0 / 24.0) - d02 * (1.0 / 720.0)) - 0.5);
     const double c0 = cd + (cd * cosD0m1 - sd * sinD0);
     const double step = (k.ep2 * c0 * c0 + 1.0) * k.inverseC;
-    const double rr = static_cast<double>(target - ArcFromSinCos(p, ref, sr, cr));
     const double s2 = 2 * sd * cd, c2 = cd * cd - sd * sd;
     const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
     const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+    // The residual at the reference in 80 bits: the arc as ArcFromSinCos builds it.
+    const long double arc = p.a * (p.arc0 * ref - p.arc2 * (2.0L * sr * cr) +
+                                   (static_cast<double>(p.arc4) * s4 - static_cast<double>(p.arc6) * s6));
+    const double rr = static_cast<double>(n / p.k0 - arc);
     // The arc's change over e, to e^6 (the e^7 term stays below 3e-14 m for |e| < 0.005).
     const double m1 = k.a0 - 2 * k.a2 * c2 + 4 * k.a4 * c4 - 6 * k.a6 * c6;
     const double m2 = 2 * k.a2 * s2 - 8 * k.a4 * s4 + 18 * k.a6 * s6;
@@ -399,15 +401,19 @@ bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOu
     double e = static_cast<double>(rad0 - ref);
     if (!(std::fabs(e) < 0.005)) return false;
     for (int pass = 0; pass < 20; ++pass) {
-        const double e2 = e * e, e4 = e2 * e2;
-        const double r = rr - e * ((m1 + m2 * e) + e2 * (m3 + m4 * e) + e4 * (m5 + m6 * e));
+        const double e2 = e * e;
+        // Below 3e-4 the terms past e^4 stay under 1e-14 m.
+        const double change = std::fabs(e) < 3e-4 ? e * ((m1 + m2 * e) + e2 * (m3 + m4 * e))
+                                                  : e * ((m1 + m2 * e) + e2 * (m3 + m4 * e) + e2 * e2 * (m5 + m6 * e));
+        const double r = rr - change;
         const double ar = std::fabs(r);
         if (std::fabs(ar - 0.0005) < 1e-9) return false;
         if (ar < 0.0005) {
-            if (!(std::fabs(e) < 0.001)) return false;
+            if (!(std::fabs(e) < 3e-4)) return false;
             radOut = ref + static_cast<long double>(e);
-            long double sinR, cosM1;
-            SmallSinCos(e, sinR, cosM1);
+            // sin e and cos e - 1: past e itself both are below 3e-8, so double holds them.
+            const long double sinR = static_cast<long double>(e) - e * e2 * ((1.0 / 6.0) - e2 * (1.0 / 120.0));
+            const long double cosM1 = e2 * (e2 * (1.0 / 24.0) - 0.5);
             sinOut = sr;
             cosOut = cr;
             AddAngle(sinOut, cosOut, sinR, cosM1);
