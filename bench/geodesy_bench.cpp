@@ -3,7 +3,7 @@
 // BM_TmAgainstProj times the three in paired runs and reports, per direction, the min and
 // median of the per-pair ratios (series time / PROJ time) as counters, and prints them one
 // line per figure on stderr. BM_TmInverseTexts checks that TmInverse gives every text the program
-// writes as TmInverseIteration (the footpoint iteration alone) does, over 1.35 million points.
+// writes as TmInverseIteration (the footpoint iteration alone) does, over 1.45 million points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -205,11 +205,12 @@ void BM_TmAgainstProj(benchmark::State& state) {
 }
 
 // Regions of realistic points: Turkey's 3-degree zones, the edges of 3- and 6-degree zones,
-// high latitudes, the southern hemisphere and the equator. Grid coordinates are taken as a
-// record holds them (millimetres), then inverted by TmInverse and TmInverseIteration;
-// every text the program makes of the results is compared: the record's latitude and
-// longitude (15 digits), the Koordinat lists' 8 and 9 decimals, DMS with 5 decimals of
-// seconds, geocentric X/Y/Z and a zone change's grid coordinates.
+// high latitudes, the southern hemisphere, the equator, zones around Greenwich and points far
+// off the meridian. Grid coordinates are taken as a record holds them (millimetres), then
+// inverted by TmInverse and TmInverseIteration; every text the program makes of the results
+// is compared: the record's latitude and longitude (15 digits), the Koordinat lists' 8 and 9
+// decimals, DMS with 5 decimals of seconds, geocentric X/Y/Z and a zone change's grid
+// coordinates.
 struct TextRegion {
     const char* name;
     double lat0, lat1, w0, w1, k0;
@@ -221,7 +222,8 @@ void BM_TmInverseTexts(benchmark::State& state) {
     const TextRegion regions[] = {{"Turkey TM3", 35, 43, 0, 1.5, 1.0, 600000},    {"TM3 zone edge", 35, 43, 1.3, 1.5, 1.0, 150000},
                                   {"UTM zone edge", 35, 43, 2.5, 3.0, 0.9996, 150000}, {"high latitude", 55, 84, 0, 3.0, 0.9996, 150000},
                                   {"south", -56, 0, 0, 3.0, 0.9996, 150000},         {"equator", -1, 1, 0, 3.0, 1.0, 50000},
-                                  {"around Greenwich", 35, 60, 0, 3.0, 1.0, 100000, -9}};
+                                  {"around Greenwich", 35, 60, 0, 3.0, 1.0, 100000, -9},
+                                  {"far off the meridian", 20, 60, 3.0, 6.0, 1.0, 100000}};
     long points = 0, differing = 0;
     double worstSteps = 0;
     for (auto _ : state) {

@@ -322,10 +322,10 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
 
 namespace {
 
-// sin and cos of k/4096 radians for |k/4096| <= 1.6 (every latitude), from the library once.
+// sin and cos of k/4096 radians for |k/4096| <= 1.5 (85.9 degrees), from the library once.
 struct FineSinCosTable {
     static constexpr int kPerRadian = 4096;
-    static constexpr int kSteps = 6554;
+    static constexpr int kSteps = 6144;
     struct Entry {
         long double s, c;
         double sd, cd;
@@ -350,11 +350,12 @@ const FineSinCosTable& FineTable() {
 // reference needs an 80-bit arc. Every pass is the iteration's own pass (the same first
 // guess, step factor and stopping test), so it stops at the same latitude; the result differs
 // from the iteration's only in the last few 80-bit places. False (and the iteration is left
-// to decide) when a residual lies too near the stopping test or the input is outside the
-// latitudes of zones.
+// to decide) when a residual lies too near the stopping test, and within 3 degrees of the
+// equator or beyond the table (85.9 degrees), where the iteration's own last places spread
+// wider against the latitude, or against the longitude through 1 / cos.
 bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOut, long double& sinOut, long double& cosOut) {
     const ProjectionState::FootpointConstants& k = p.footpoint;
-    if (!(std::fabs(n) < 1e7L && std::fabs(n) > 2e5L) || k.a != p.a || !std::isfinite(p.k0) || p.k0 == 0) return false;
+    if (!(std::fabs(n) < 1e7L && std::fabs(n) > 3.3e5L) || k.a != p.a || !std::isfinite(p.k0) || p.k0 == 0) return false;
     const FineSinCosTable& table = FineTable();
     // The table entry nearest to x (nothing beyond the table), and its angle.
     auto nearest = [&](double x, double& angle) -> const FineSinCosTable::Entry* {
@@ -478,9 +479,10 @@ void InverseSeriesFast(ProjectionState& p, long double x, long double phi, long 
     StoreInverse(p, phi - txq * (0.5L - latRest), sec * q * (1.0L - lonRest), centralMeridian);
 }
 
-// The fast inverse stays within 12 80-bit steps (of the larger of the value and its part
-// from the series) of the iteration's over 1.35 million points of zones across the world
-// (the geodesy benchmark); 24 leaves room.
+// The fast inverse stays within 8 80-bit steps (of the larger of the value and its part
+// from the series) of the iteration's over 1.45 million points of zones across the world
+// (the geodesy benchmark: from the equator to 84 degrees, up to 6 degrees off the
+// meridian); 24 leaves room.
 constexpr int kFastInverseSteps = 24;
 
 // Every text the program writes of a latitude or longitude is made from its nearest double.
