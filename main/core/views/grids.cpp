@@ -624,7 +624,6 @@ namespace {
 
 struct Candidate {
     std::string text;    // the candidate line: its order decides the groups
-    std::string detail;  // the detail line
     double e = 0, n = 0, h = 0;
     bool longOccupation = false;
 };
@@ -641,6 +640,18 @@ std::string Join(std::initializer_list<std::string_view> parts) {
         first = false;
     }
     return out;
+}
+
+// The candidate line's fields: 0 key, 1 interval, 2 easting, 3 northing, 4 height, 5 name,
+// 6 date, 7 time, 8 epochs, 9 interval, 10 satellites, 11 hRms, 12 vRms, 13 pdop,
+// 14 correction, 15 method, 16 status, 17 antenna height, 18 code. No field holds a comma
+// (each is a trimmed comma field, the code has its separators blanked), so the detail line
+// is cut from it rather than held beside it.
+constexpr std::size_t kCandidateFields = 19;
+std::string CandidateDetail(std::string_view text) {
+    const Fields f = CutFields(text, kCandidateFields);
+    return Join({f.f[6], f.f[7], f.f[5], f.f[8], f.f[9], f.f[10], f.f[11], f.f[13], f.f[16], f.f[15], f.f[17], f.f[2],
+                 f.f[3], f.f[4], f.f[18]});
 }
 
 // Easting and northing of a base in the current zone, worked out again from its position
@@ -709,6 +720,9 @@ void Doldur(Session& s) {
         return;
     }
     for (int t = 1; t <= 6; ++t) s.views().setTabVisible(t, true);
+    // The raw-line list keeps the record list's lines: shared, and the read's raw lines,
+    // whose reader is done, are let go before the views are built.
+    s.listBox0 = s.listBox1.shared();
 
     // Everything is built aside and put in place at the end, so a failure leaves the views
     // as they were rather than half built.
@@ -741,7 +755,6 @@ void Doldur(Session& s) {
             const std::string code = CodeText(f.rest);
             c.text = Join({key, interval, e, n, h, name, date, time, epochs, interval, sats, hrms, vrms, pdop, corr,
                            method, status, anth, code});
-            c.detail = Join({date, time, name, epochs, interval, sats, hrms, pdop, status, method, anth, e, n, h, code});
             auto ep = ParseInt(epochs);
             c.longOccupation = ep && *ep >= 10;
             cands.push_back(std::move(c));
@@ -766,9 +779,16 @@ void Doldur(Session& s) {
     KoryazOutput out;
     std::vector<std::string> groupList;
     // Short occupations: each is decided alone (a single point).
+    // Each candidate's detail line is cut from its text when it joins a group; the text is
+    // let go then (the group test below reads only the numbers).
+    auto detailOf = [](Candidate& c) {
+        std::string d = CandidateDetail(c.text);
+        std::string().swap(c.text);
+        return d;
+    };
     for (auto& c : cands)
         if (!c.longOccupation) {
-            groupList.push_back(c.detail);
+            groupList.push_back(detailOf(c));
             Koryaz(s, groupList, out);
         }
     // Groups: a line further than the criterion from the line before opens the next group.
@@ -779,7 +799,7 @@ void Doldur(Session& s) {
         if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
                      Above(std::fabs(c.h - prev->h), crit)))
             Koryaz(s, groupList, out);
-        groupList.push_back(c.detail);
+        groupList.push_back(detailOf(c));
         prev = &c;
     }
     Koryaz(s, groupList, out);
@@ -814,19 +834,17 @@ void Doldur(Session& s) {
     CallLater(s, s.grids.later.quonCadCizim);
     CallLater(s, s.grids.later.gogHtm);
     CallLater(s, s.grids.later.kml);
-    s.listBox0 = records;
 }
 
 // ---- GpsGrid ----
 
 void GpsGrid(Session& s) {
-    const auto& records = s.listBox1.lines();
     sbarpercent(s, 0);
     auto& g = s.grids.grid0;
     // The hemisphere letters come from the position the last conversion left.
     g.titles = RtkTitles(s);
     g.vrsAsRtk = s.flags.vrsAsRtkFlag;
-    g.lines = records;  // empty when the record list is: the grid is cleared, not left stale
+    g.lines = s.listBox1.shared();  // empty when the record list is: the grid is cleared, not left stale
     g.deleteMarks.clear();
     ResetOrder(s, Grid0);
     if (!g.lines.empty()) {
