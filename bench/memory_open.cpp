@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -92,13 +93,47 @@ double Bytes(const std::vector<T>& v) {
     return b;
 }
 
+// Every list and view an open leaves, one after the other, to compare the output of two
+// builds byte for byte (TARVOLINE_MEMORY_DUMP names the file; the benchmark then writes it).
+template <class T>
+auto AllLines(const T& list) -> decltype(list.lines()) {
+    return list.lines();
+}
+const std::vector<std::string>& AllLines(const std::vector<std::string>& list) { return list; }
+
+void Dump(const tv::Session& s, const std::filesystem::path& tempFolder, const char* file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    auto list = [&out](const char* name, const auto& lines) {
+        out << "== " << name << "\n";
+        for (const auto& l : lines) out << l << "\n";
+    };
+    list("ListBox1", s.listBox1.lines());
+    list("ListBox0", AllLines(s.listBox0));
+    list("ListBox2", AllLines(s.listBox2));
+    list("ListBox3", AllLines(s.listBox3));
+    list("ListBox10", AllLines(s.listBox10));
+    list("ListBox11", AllLines(s.listBox11));
+    list("Grid0", AllLines(s.grids.grid0.lines));
+    list("Grid2", AllLines(s.grids.grid2.lines));
+    for (const auto& p : s.grids.grid1.points)
+        out << p.lines[0] << "\n" << p.lines[1] << "\n" << p.name << "," << p.meanE << "," << p.meanN << "," << p.meanH << "\n";
+    list("LB0", s.koordTab.lb0);
+    list("LB2", s.koordTab.lb2);
+    list("LB3", s.koordTab.lb3);
+    std::ifstream page(tempFolder / "tmp.html", std::ios::binary);
+    out << "== tmp.html\n" << page.rdbuf();
+}
+
 void BM_PeakMemoryRw5(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     const auto path = WriteJob(points);
     const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     tv::bench::QuietPorts quiet;
     for (auto _ : state) {
+        const auto temp = std::filesystem::temp_directory_path() / ("tarvoline-memory-" + std::to_string(points));
+        std::filesystem::create_directories(temp);
         tv::Session s(quiet.ports());
+        s.tempFolder = temp / "";
         tv::RegisterReaders(s.readers);
         tv::InstallKoordTab(s);
         tv::InstallWebMap(s);
@@ -111,6 +146,8 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
             Measured(state, "kml", s.grids.later.kml);
         }
         tv::OpenByName(s, path);
+        if (const char* dump = std::getenv("TARVOLINE_MEMORY_DUMP")) Dump(s, temp, dump);
+        std::filesystem::remove_all(temp);
         const double mb = 1 << 20;
         state.counters["records"] = static_cast<double>(s.listBox1.size());
         state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks) / mb;
