@@ -3,7 +3,7 @@
 // against the file's size, and the heap each list holds once the open is done.
 //
 // Run one benchmark per process (--benchmark_filter), since the peak is the process's own:
-//   build/release/bench/bench_memory_open --benchmark_filter=Rw5/1000000
+//   build/release/bench/bench_memory_open --benchmark_filter=Rw5/1000000/0
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -27,7 +27,8 @@
 namespace {
 
 // A job of n points spread over a few kilometres around Ankara, each with its quality,
-// reading and time lines; names, codes and heights vary from point to point.
+// reading and time lines; names, codes and heights vary from point to point. Every fourth
+// pair of points is a long occupation measured twice on one spot (averaged points).
 std::filesystem::path WriteJob(int points) {
     auto path = std::filesystem::temp_directory_path() / ("tarvoline-memory-" + std::to_string(points) + ".rw5");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -36,15 +37,20 @@ std::filesystem::path WriteJob(int points) {
     char buf[200];
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffu; };
+    unsigned la1 = 0, la2 = 0, lo1 = 0, lo2 = 0, el = 0, mm = 0;
     for (int i = 0; i < points; ++i) {
         const int sec = i % 60, min = (i / 60) % 60, hour = (i / 3600) % 24;
-        std::snprintf(buf, sizeof buf, "GPS,PN%d,LA39.5%03u%04u,LN32.4%03u%04u,EL%u.%03u,--K%u\r\n", i + 1,
-                      next() % 1000, next() % 10000, next() % 1000, next() % 10000, 850 + next() % 100,
-                      next() % 1000, next() % 50);
+        const bool twice = i % 8 < 2;
+        if (!twice || i % 8 == 0) {
+            la1 = next() % 1000, la2 = next() % 10000, lo1 = next() % 1000, lo2 = next() % 10000;
+            el = 850 + next() % 100, mm = next() % 1000;
+        }
+        std::snprintf(buf, sizeof buf, "GPS,PN%d,LA39.5%03u%04u,LN32.4%03u%04u,EL%u.%03u,--K%u\r\n", twice ? i / 8 : i + 1,
+                      la1, la2, lo1, lo2, el, mm, next() % 50);
         out << buf;
         std::snprintf(buf, sizeof buf, "--HRMS:0.0%02u VRMS:0.0%02u STATUS:FIXED SATS:%u PDOP:1.%u\r\n",
                       next() % 100, next() % 100, 8 + next() % 12, next() % 10);
-        out << buf << "--Valid Readings: 1 of 1\r\n--DT06-24-2019\r\n";
+        out << buf << (twice ? "--Valid Readings: 10 of 10\r\n" : "--Valid Readings: 1 of 1\r\n") << "--DT06-24-2019\r\n";
         std::snprintf(buf, sizeof buf, "--TM%02d:%02d:%02d\r\n", hour, min, sec);
         out << buf;
     }
@@ -56,11 +62,11 @@ double HeapMB() {
     const auto m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / (1 << 20);
 }
-double PeakMB() {
+double StatusMB(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string key;
     while (in >> key) {
-        if (key == "VmHWM:") {
+        if (key == field) {
             double kb = 0;
             in >> kb;
             return kb / 1024;
@@ -69,6 +75,8 @@ double PeakMB() {
     }
     return 0;
 }
+double RssMB() { return StatusMB("VmRSS:"); }
+double PeakMB() { return StatusMB("VmHWM:"); }
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Wraps a step so that its heap growth and the peak resident size during it are counted.
@@ -126,7 +134,9 @@ void Dump(const tv::Session& s, const std::filesystem::path& tempFolder, const c
 
 void BM_PeakMemoryRw5(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
-    const auto path = WriteJob(points);
+    // TARVOLINE_MEMORY_JOB: a job of one's own (kept) instead of the generated one.
+    const char* own = std::getenv("TARVOLINE_MEMORY_JOB");
+    const auto path = own ? std::filesystem::path(own) : WriteJob(points);
     const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     tv::bench::QuietPorts quiet;
     for (auto _ : state) {
@@ -150,7 +160,10 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
         std::filesystem::remove_all(temp);
         const double mb = 1 << 20;
         state.counters["records"] = static_cast<double>(s.listBox1.size());
-        state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks) / mb;
+        state.counters["heap_MB"] = HeapMB();
+        state.counters["rss_end_MB"] = RssMB();
+        malloc_trim(0);
+        state.counters["rss_trimmed_MB"] = RssMB();
         state.counters["lb1_MB"] = Bytes(s.listBox1.lines()) / mb;
         state.counters["lb2_MB"] = Bytes(s.listBox2) / mb;
         state.counters["grid2_MB"] = Bytes(s.grids.grid2.lines) / mb;
@@ -162,7 +175,7 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
     state.counters["file_MB"] = fileBytes / (1 << 20);
     state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
     state.counters["peak_per_file"] = static_cast<double>(u.ru_maxrss) * 1024.0 / fileBytes;
-    std::filesystem::remove(path);
+    if (!own) std::filesystem::remove(path);
 }
 // The second argument 1 counts each step's growth and peak (this resets the peak between steps).
 BENCHMARK(BM_PeakMemoryRw5)->Args({100000, 0})->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -20,28 +20,28 @@ namespace {
 // the end of the line is "0", as the tokenisers give when nothing is left. The rest is
 // the text after the last field taken.
 struct Fields {
-    std::vector<std::string_view> f;
+    static constexpr std::size_t kMost = 19;  // the most fields any line is cut into
+    std::array<std::string_view, kMost> f{};  // cut in place: no allocation per line
     std::string_view rest;
     std::size_t present = 0;
 };
 
 Fields CutFields(std::string_view line, std::size_t count) {
     Fields r;
-    r.f.reserve(count);
     std::size_t pos = 0;
     bool ended = false;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && i < Fields::kMost; ++i) {
         if (ended) {
-            r.f.push_back("0");
+            r.f[i] = "0";
             continue;
         }
         std::size_t c = line.find(',', pos);
         if (c == std::string_view::npos) {
-            r.f.push_back(line.substr(pos));
+            r.f[i] = line.substr(pos);
             ended = true;
             pos = line.size();
         } else {
-            r.f.push_back(line.substr(pos, c - pos));
+            r.f[i] = line.substr(pos, c - pos);
             pos = c + 1;
         }
         ++r.present;
@@ -489,9 +489,21 @@ long long DateTimeSeconds(std::string_view date, std::string_view time) {
 // ---- The coordinate and NCN lines ----
 
 std::string DetailPointLine(std::string_view detailLine) {
-    Fields d = DetailFields(detailLine);
-    return PadLeft(Underscored(d.f[2]), 10) + "," + std::string(d.f[11]) + "," + std::string(d.f[12]) + "," +
-           std::string(d.f[13]) + " 0 " + Quoted(T(d.rest));
+    const Fields d = DetailFields(detailLine);
+    const std::string name = PadLeft(Underscored(d.f[2]), 10);
+    const std::string code = Quoted(T(d.rest));
+    std::string out;
+    out.reserve(name.size() + d.f[11].size() + d.f[12].size() + d.f[13].size() + code.size() + 6);
+    out += name;
+    out += ',';
+    out += d.f[11];
+    out += ',';
+    out += d.f[12];
+    out += ',';
+    out += d.f[13];
+    out += " 0 ";
+    out += code;
+    return out;
 }
 
 // ---- The selection dialog ----
@@ -607,6 +619,12 @@ void Koryaz(Session& s, std::vector<std::string>& groupList, KoryazOutput& out) 
     s.grids.polsec.lines.clear();
     s.grids.polsec.checked.clear();
     if (groupList.empty()) return;
+    if (groupList.size() == 1) {
+        // A single point (most of a job): kept as it is, the list's room kept for the next.
+        out.details.push_back(std::move(groupList.front()));
+        groupList.clear();
+        return;
+    }
     std::vector<std::string> group;
     group.swap(groupList);
     try {
