@@ -166,6 +166,33 @@ TEST(WebMapPage, TwoPointProjectGivesExactlyTheseLines) {
     EXPECT_NEAR(static_cast<double>(lon2), 32.503701, 1e-7);
 }
 
+// A page far longer than the pieces it is written in: every point's lines are there once,
+// in order, and the page ends whole.
+TEST(WebMapPage, LongPageHoldsEveryPointOnceInOrder) {
+    Fixture f;
+    std::vector<std::string> detay;
+    for (int i = 0; i < 3000; ++i)
+        detay.push_back(f.Ncn("P" + std::to_string(i), 39.55L + i * 1e-5L, 32.50L + (i % 97) * 1e-5L));
+    f.s.listBox11 = detay;
+    Gog_Htm(f.s);
+    std::vector<std::string> expected, got;
+    for (const auto& ncn : detay) {
+        const auto [lat, lon] = f.Inverse(ncn);
+        std::string name = ncn;
+        name = Trim(NextCommaField(name));
+        expected.push_back("        myPlacemark = new ymaps.Placemark([" + GeneralNumber(lat) + ", " + GeneralNumber(lon) +
+                           "], { hintContent: '" + name + "'});");
+        expected.push_back("            myMap.geoObjects.add(myPlacemark);");
+    }
+    const auto lines = SplitCrLf(f.Page());
+    for (const auto& l : lines)
+        if (l.find("myPlacemark = new") != std::string::npos || l.find("geoObjects.add") != std::string::npos)
+            got.push_back(l);
+    EXPECT_EQ(got, expected);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "</html>");
+}
+
 TEST(WebMapPage, ScriptAddressIsASetting) {
     Fixture f;
     f.t.settings.values["MapScript"] = "http://127.0.0.1:8080/a\"b";

@@ -821,6 +821,8 @@ void Doldur(Session& s) {
         prev = &c;
     }
     Koryaz(s, groupList, out);
+    // The candidates are done with: their room goes back before the later views are built.
+    std::vector<Candidate>().swap(cands);
 
     SortLines(out.details, true);
     std::vector<std::string> lb10 = out.averagedLines, lb11;
