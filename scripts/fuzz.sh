@@ -74,13 +74,13 @@ seed_folders() {  # the fixture folders (by extension) that seed a target
 # also behind the bytes that pick the other delimiters.
 import_seeds() {
   local corpus="$1" e i d f
-  for pair in txt:0 csv:1 dbf:2 mdb:3 xml:4 htm:5 html:5; do
+  for pair in txt:0 csv:1 xls:2 dbf:3 mdb:4 xml:5 htm:6 html:6; do
     e=${pair%:*}; i=${pair#*:}
     for f in "$work/seeds/fixtures/$e"/* tests/readers/data/*."$e"; do
       [ -f "$f" ] || continue
       for d in 0 1 2 3 4; do
         { [ "$i" -le 1 ] || [ "$d" = 0 ]; } || continue
-        { printf "\\$(printf '%03o' $((i + 6 * d)))"; cat "$f"; } > "$corpus/seed-$e-$d-$(basename "$f")"
+        { printf "\\$(printf '%03o' $((i + 7 * d)))"; cat "$f"; } > "$corpus/seed-$e-$d-$(basename "$f")"
       done
     done
   done

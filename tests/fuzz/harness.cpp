@@ -120,10 +120,8 @@ public:
 };
 
 // The table kinds of the import target, by the input's first byte; the delimiters the
-// dialog offers for text tables. Workbooks (.xls) are left out: the workbook library
-// converts a compound-file directory name with the length the file gives (up to 65535
-// bytes) out of its 64-byte buffer, before any of our code sees the bytes.
-constexpr const char* kImportExtensions[] = {".txt", ".csv", ".dbf", ".mdb", ".xml", ".html"};
+// dialog offers for text tables.
+constexpr const char* kImportExtensions[] = {".txt", ".csv", ".xls", ".dbf", ".mdb", ".xml", ".html"};
 constexpr char kImportDelimiters[] = {',', ';', '\t', ' ', '|'};
 
 constexpr const char* kCustomDefinition =

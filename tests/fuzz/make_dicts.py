@@ -31,7 +31,7 @@ SOURCES = {
     "sorvane": ["sorvane/formats.cpp"],
     "views": ["main/core/views/grids.cpp"],
     "koordinat": ["main/core/views/grids.cpp", "main/core/views/koord_tab.cpp"],
-    "import": ["main/readers/import/*.cpp"],
+    "import": ["main/readers/import/*.cpp", "main/core/files/xls_sheet.cpp"],
 }
 # Words every record-list line and field job shares.
 COMMON = ["RTK_REF", "FIX", "FLOAT", "MEAS", "MEAN", "RTK", "VRS", "NIL", ",", "\r\n", "0.000", "2024-05-03",

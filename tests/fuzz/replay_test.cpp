@@ -58,15 +58,16 @@ TEST(FuzzHarness, ImportsTheTableKindTheFirstBytePicks) {
         return t;
     };
     const struct {
-        unsigned char first;  // kind + 6 * delimiter + 30 * (no header row)
+        unsigned char first;  // kind + 7 * delimiter + 35 * (no header row)
         std::string table;
         std::size_t records;
     } cases[] = {
         {0, "Ad,Y,X,Z,Kod\n" + text(','), 2},   // .txt, ",", header row
-        {1 + 6 + 30, text(';'), 2},               // .csv, ";", no header row
-        {2 + 30, text(' '), 0},                   // .dbf: not a table
-        {4, "<r><p><a>X1</a><y>512345.678</y><x>4456789.012</x></p><p><a>X2</a><y>512400.5</y><x>4456800.25</x></p></r>", 2},
-        {5, "<table><tr><th>Ad<th>Y<th>X<tr><td>X1<td>512345.678<td>4456789.012</table>", 1},
+        {1 + 7 + 35, text(';'), 2},               // .csv, ";", no header row
+        {2 + 35, text(' '), 0},                   // .xls: not a workbook
+        {3, text(','), 0},                        // .dbf: not a table
+        {5, "<r><p><a>X1</a><y>512345.678</y><x>4456789.012</x></p><p><a>X2</a><y>512400.5</y><x>4456800.25</x></p></r>", 2},
+        {6, "<table><tr><th>Ad<th>Y<th>X<tr><td>X1<td>512345.678<td>4456789.012</table>", 1},
     };
     Harness h(*FindTarget("import"));
     for (const auto& c : cases) {
