@@ -165,6 +165,25 @@ TEST_F(ImportTest, DamagedWorkbookDirectoryIsRefused) {
     }
 }
 
+// A sheet whose size record claims more rows or columns than the format holds is refused
+// before anything is made of it (not a vector of four billion rows).
+TEST_F(ImportTest, XlsSheetSizeBeyondTheFormatIsRefused) {
+    const std::string fixture =
+        test::ReadFileBytes(fs::path(TARVOLINE_SOURCE_DIR) / "tests/readers/data/import-points.xls");
+    const std::size_t at = fixture.find(std::string("\x00\x02\x0E\x00", 4));  // the first sheet's size record
+    ASSERT_NE(at, std::string::npos);
+    for (int field : {8, 14}) {  // the row after the last, the column after the last
+        std::string bytes = fixture;
+        for (int i = 0; i < (field == 8 ? 4 : 2); ++i) bytes[at + field + i] = '\xFF';
+        const fs::path file = ts.folder / "huge.xls";
+        test::WriteFileBytes(file, bytes);
+        SourceTable table;
+        std::string error;
+        EXPECT_FALSE(ReadSourceTable(file, {TableSourceKind::Xls, ',', true, 0}, table, error)) << field;
+        EXPECT_NE(error.find("beyond what an Excel 97-2003 sheet holds"), std::string::npos) << error;
+    }
+}
+
 TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     const fs::path file = ts.folder / "points.dbf";
     DBFHandle h = DBFCreate(file.c_str());
