@@ -165,6 +165,15 @@ TEST_F(ImportTest, DamagedWorkbookDirectoryIsRefused) {
     }
 }
 
+// A damaged source of the kind is refused with a message that says what is wrong.
+void ExpectRefused(const fs::path& file, const std::string& bytes, TableSourceKind kind, const std::string& what) {
+    test::WriteFileBytes(file, bytes);
+    SourceTable table;
+    std::string error;
+    EXPECT_FALSE(ReadSourceTable(file, {kind, ',', true, 0}, table, error)) << file;
+    EXPECT_NE(error.find(what), std::string::npos) << error;
+}
+
 // A sheet whose size record claims more rows or columns than the format holds is refused
 // before anything is made of it (not a vector of four billion rows).
 TEST_F(ImportTest, XlsSheetSizeBeyondTheFormatIsRefused) {
@@ -175,12 +184,7 @@ TEST_F(ImportTest, XlsSheetSizeBeyondTheFormatIsRefused) {
     for (int field : {8, 14}) {  // the row after the last, the column after the last
         std::string bytes = fixture;
         for (int i = 0; i < (field == 8 ? 4 : 2); ++i) bytes[at + field + i] = '\xFF';
-        const fs::path file = ts.folder / "huge.xls";
-        test::WriteFileBytes(file, bytes);
-        SourceTable table;
-        std::string error;
-        EXPECT_FALSE(ReadSourceTable(file, {TableSourceKind::Xls, ',', true, 0}, table, error)) << field;
-        EXPECT_NE(error.find("beyond what an Excel 97-2003 sheet holds"), std::string::npos) << error;
+        ExpectRefused(ts.folder / "huge.xls", bytes, TableSourceKind::Xls, "beyond what an Excel 97-2003 sheet holds");
     }
 }
 
@@ -217,12 +221,7 @@ TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     for (std::uint32_t count : {4u, 0x7FFFFFFFu}) {
         std::string bytes = test::ReadFileBytes(file);
         for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
-        const fs::path cut = ts.folder / "cut.dbf";
-        test::WriteFileBytes(cut, bytes);
-        SourceTable table;
-        std::string error;
-        EXPECT_FALSE(ReadSourceTable(cut, {TableSourceKind::Dbf, ',', true, 0}, table, error)) << count;
-        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+        ExpectRefused(ts.folder / "cut.dbf", bytes, TableSourceKind::Dbf, "cut short");
     }
 }
 
