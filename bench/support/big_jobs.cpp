@@ -24,6 +24,8 @@ constexpr Code kCodes[] = {
     {"ELK", "ELK"}, {"SINIR", "SINIR"}, {"\xC7\x45\xDDT", "\xC3\x87" "E\xC4\xB0T"}, {"KANAL", "KANAL"},
 };
 
+constexpr std::size_t kCodeCount = sizeof kCodes / sizeof kCodes[0];
+
 int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -87,7 +89,8 @@ const JobPoint& PointStream::next() {
     char name[24];
     std::snprintf(name, sizeof name, "P%ld", p.index + 1);
     p.name = name;
-    const Code& code = kCodes[static_cast<std::size_t>(uniform() * (sizeof kCodes / sizeof kCodes[0]))];
+    p.codeIndex = static_cast<int>(uniform() * kCodeCount);
+    const Code& code = kCodes[static_cast<std::size_t>(p.codeIndex)];
     p.code = code.cp1254;
     p.codeUtf8 = code.utf8;
     p.hrms = 0.005 + 0.025 * uniform();
@@ -139,9 +142,6 @@ std::string DmsText(double degrees) {
     return buf;
 }
 
-namespace {
-
-// WGS84 geocentric X, Y, Z of a point.
 void Geocentric(double lat, double lon, double h, double& x, double& y, double& z) {
     constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
     const double phi = lat * kPi / 180, lam = lon * kPi / 180;
@@ -150,6 +150,29 @@ void Geocentric(double lat, double lon, double h, double& x, double& y, double& 
     y = (n + h) * std::cos(phi) * std::sin(lam);
     z = (n * (1 - e2) + h) * std::sin(phi);
 }
+
+long long UnixSeconds(const JobPoint& p) {
+    // Days from 1970-01-01 of the civil date (proleptic Gregorian).
+    const int y = p.month <= 2 ? p.year - 1 : p.year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (p.month + (p.month > 2 ? -3 : 9)) + 2) / 5 + p.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+    return days * 86400 + p.secondOfDay - 3 * 3600;  // local time is UTC+3
+}
+
+std::vector<JobPoint> TakePoints(long points) {
+    std::vector<JobPoint> out;
+    out.reserve(static_cast<std::size_t>(points));
+    PointStream ps;
+    for (long i = 0; i < points; ++i) out.push_back(ps.next());
+    return out;
+}
+
+const char* CodeText(int index) { return kCodes[static_cast<std::size_t>(index) % kCodeCount].cp1254; }
+
+namespace {
 
 // Easting and northing in the 3° zone of 33° east, as the program projects.
 void Grid33(double lat, double lon, double& east, double& north) {
@@ -306,6 +329,58 @@ void WriteUptList(const std::filesystem::path& file, long points) {
     });
 }
 
+namespace {
+
+// The field book's point records, then the reduced coordinates of the same points.
+void WriteJobXmlOf(const std::filesystem::path& file, long points, const char* product) {
+    OutFile out(file);
+    out.printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JOBFile jobName=\"BUYUK\" product=\"%s\" "
+               "version=\"5.6\">\n  <FieldBook>\n",
+               product);
+    out.put("    <AntennaRecord ID=\"1\">\n      <MeasuredHeight>1.800</MeasuredHeight>\n      <A>1</A>\n"
+            "      <B>2</B>\n      <MeasuredHeight>1.800</MeasuredHeight>\n    </AntennaRecord>\n"
+            "    <ReferenceRecord ID=\"2\">\n      <Name>BASE</Name>\n      <AntennaID>1</AntennaID>\n"
+            "    </ReferenceRecord>\n");
+    PointStream book;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = book.next();
+        const long long gps = UnixSeconds(p) - 315964800 + 18;  // GPS time: weeks from 1980-01-06
+        const When w(p);
+        out.printf("    <PointRecord ID=\"%ld\" TimeStamp=\"%sT%s\">\n      <Name>%s</Name>\n      <Code>%s</Code>\n"
+                   "      <StartTime>\n        <GPSWeek>%lld</GPSWeek>\n        <Seconds>%lld.0</Seconds>\n"
+                   "      </StartTime>\n      <EndTime>\n        <GPSWeek>%lld</GPSWeek>\n"
+                   "        <Seconds>%lld.0</Seconds>\n      </EndTime>\n"
+                   "      <AntennaID>1</AntennaID>\n      <ReferenceRecordID>2</ReferenceRecordID>\n"
+                   "      <RTK_Base>BASE</RTK_Base>\n      <SurveyMethod>RTK</SurveyMethod>\n"
+                   "      <NumberOfSatellites>%d</NumberOfSatellites>\n"
+                   "      <Precision>\n        <Horizontal>%.3f</Horizontal>\n        <Vertical>%.3f</Vertical>\n"
+                   "      </Precision>\n      <PDOP>%.1f</PDOP>\n      <Deleted>false</Deleted>\n"
+                   "      <WGS84>\n        <Latitude>%.10f</Latitude>\n        <Longitude>%.10f</Longitude>\n"
+                   "        <Height>%.3f</Height>\n      </WGS84>\n    </PointRecord>\n",
+                   i + 10, w.date, w.time, p.name.c_str(), p.codeUtf8.c_str(), gps / 604800, gps % 604800,
+                   (gps + 3) / 604800, (gps + 3) % 604800, p.satellites, p.hrms, p.vrms, p.pdop, p.lat, p.lon,
+                   p.height);
+    }
+    out.put("  </FieldBook>\n  <Reductions>\n");
+    PointStream reduced;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = reduced.next();
+        out.printf("    <Point>\n      <ID>%ld</ID>\n      <Name>%s</Name>\n      <Code>%s</Code>\n"
+                   "      <Description1>%s</Description1>\n      <Latitude>%.10f</Latitude>\n"
+                   "      <Longitude>%.10f</Longitude>\n      <Height>%.3f</Height>\n    </Point>\n",
+                   i + 10, p.name.c_str(), p.codeUtf8.c_str(), p.codeUtf8.c_str(), p.lat, p.lon, p.height);
+    }
+    out.put("  </Reductions>\n</JOBFile>\n");
+    out.close();
+}
+
+}  // namespace
+
+void WriteJobXml(const std::filesystem::path& file, long points) { WriteJobXmlOf(file, points, "Field Book"); }
+void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points) {
+    WriteJobXmlOf(file, points, "Survey Pro");
+}
+
 const std::vector<JobKind>& JobKinds() {
     static const std::vector<JobKind> kinds = {
         {"rw5", "rw5", WriteRw5Job},
@@ -316,6 +391,12 @@ const std::vector<JobKind>& JobKinds() {
         {"ncn", "ncn", WriteNcnFile},
         {"xyz", "xyz", WriteXyzFile},
         {"upt", "upt", WriteUptList},
+        {"jxl", "jxl", WriteJobXml},
+        {"jxl-surveypro", "jxl", WriteJobXmlSurveyPro},
+        {"tsj", "tsj", WriteTsjJob},
+        {"pd", "pd", WritePdJob},
+        {"db", "db", WriteDbJob},
+        {"yjob", "yjob", WriteTrcJob},
         {"lonlat", "txt", WriteLonLatText},
     };
     return kinds;

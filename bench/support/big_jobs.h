@@ -18,6 +18,7 @@ struct JobPoint {
     std::string name;      // "P" and the number: unique over the job
     std::string code;      // CP1254 text, some with Turkish letters
     std::string codeUtf8;  // the same code in UTF-8
+    int codeIndex = 0;     // of the job's codes (CodeText)
     double lat = 0, lon = 0, height = 0;  // degrees, ellipsoidal metres
     int year = 2024, month = 5, day = 14;
     int secondOfDay = 0;  // local time of the shot
@@ -60,6 +61,16 @@ private:
     std::vector<char> buffer_;
 };
 
+// The first `points` points of the sequence.
+std::vector<JobPoint> TakePoints(long points);
+// The job's codes by index (CP1254), and how many there are.
+const char* CodeText(int index);
+constexpr int kJobCodes = 10;
+// Seconds since 1970-01-01 UTC of the shot (its local time is UTC+3).
+long long UnixSeconds(const JobPoint& p);
+// WGS84 geocentric X, Y, Z of a point in degrees and metres.
+void Geocentric(double lat, double lon, double h, double& x, double& y, double& z);
+
 // The 3° zone of 33° east on WGS84 (scale 1, false easting 500000), prepared.
 tv::ProjectionState Zone33();
 
@@ -85,6 +96,13 @@ void WriteRtkTextJob(const std::filesystem::path& file, long points);
 void WriteNcnFile(const std::filesystem::path& file, long points);  // grid, zone of 33° east
 void WriteXyzFile(const std::filesystem::path& file, long points);  // grid, zone of 33° east
 void WriteUptList(const std::filesystem::path& file, long points);
+// The field databases (SQLite) and the JobXML job (general and Survey Pro variants).
+void WriteTsjJob(const std::filesystem::path& file, long points);
+void WritePdJob(const std::filesystem::path& file, long points);
+void WriteDbJob(const std::filesystem::path& file, long points);
+void WriteTrcJob(const std::filesystem::path& file, long points);
+void WriteJobXml(const std::filesystem::path& file, long points);
+void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points);
 // "longitude latitude" lines in degrees, as the projection command line reads them.
 void WriteLonLatText(const std::filesystem::path& file, long points);
 
