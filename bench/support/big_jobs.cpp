@@ -52,6 +52,7 @@ const JobPoint& PointStream::next() {
     p.index = count_++;
     p.newSite = pointsLeftOnSite_ <= 0;
     if (p.newSite) {
+        ++p.site;
         // A new site somewhere in the zone of 33° east, set up with its own base.
         pointsLeftOnSite_ = 1500 + static_cast<int>(3000 * uniform());
         p.baseLat = 38.6 + 1.8 * uniform();
@@ -193,9 +194,10 @@ struct When {
     }
 };
 
-// A file of `head`, a part per point written by `point`, and `tail`.
-template <class Point>
-void WritePoints(const std::filesystem::path& file, long points, const char* head, const char* tail, Point point) {
+}  // namespace
+
+void WriteEachPoint(const std::filesystem::path& file, long points, const char* head, const char* tail,
+                    const std::function<void(OutFile&, const JobPoint&)>& point) {
     OutFile out(file);
     PointStream ps;
     out.put(head);
@@ -204,7 +206,11 @@ void WritePoints(const std::filesystem::path& file, long points, const char* hea
     out.close();
 }
 
-}  // namespace
+void GpsTime(const JobPoint& p, long long& week, long long& second) {
+    const long long gps = UnixSeconds(p) - 315964800 + 18;  // from 1980-01-06
+    week = gps / 604800;
+    second = gps % 604800;
+}
 
 tv::ProjectionState Zone33() {
     tv::ProjectionState p;
@@ -217,13 +223,12 @@ tv::ProjectionState Zone33() {
 }
 
 void WriteRw5Job(const std::filesystem::path& file, long points) {
-    long site = 0;
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "JB,NMBUYUK,DT05-14-2024,TM07:30:00\r\n--RTK Method: RTK, Radio\r\n"
                 "--Antenna Type: [GNSS ROVER],RA0.0800m,SHMP0.0450m,L10.0620m\r\nLS,HR2.000\r\n",
-                "", [&](OutFile& out, const JobPoint& p) {
+                "", [](OutFile& out, const JobPoint& p) {
                     if (p.newSite)
-                        out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", ++site, DmsText(p.baseLat).c_str(),
+                        out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", p.site, DmsText(p.baseLat).c_str(),
                                    DmsText(p.baseLon).c_str(), p.baseHeight);
                     const int t = p.secondOfDay;
                     out.printf("GPS,PN%s,LA%s,LN%s,EL%.3f,--%s\r\n"
@@ -236,7 +241,7 @@ void WriteRw5Job(const std::filesystem::path& file, long points) {
 }
 
 void WriteGpxFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<gpx version=\"1.1\" creator=\"tarvoline bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
                 "</gpx>\n", [](OutFile& out, const JobPoint& p) {
@@ -250,14 +255,14 @@ void WriteGpxFile(const std::filesystem::path& file, long points) {
 }
 
 void WriteLonLatText(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "",
+    WriteEachPoint(file, points, "", "",
                 [](OutFile& out, const JobPoint& p) { out.printf("%.9f %.9f\n", p.lon, p.lat); });
 }
 
 void WriteCsvExport(const std::filesystem::path& file, long points) {
     // The Turkish header of the controller's export: name, code, grid, position, local time,
     // antenna height, status, satellites, epochs and the qualities in fixed columns.
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "Ad\xFD,Kod,X,Y,Z,Enlem,Boylam,Y\xFCkseklik,Yerel Saat,a,b,c,d,e,f,g,AntH,h,i,j,k,Durum,Uydu,l,m,Epok,"
                 "n,o,HRMS,VRMS,PDOP\r\n",
                 "", [](OutFile& out, const JobPoint& p) {
@@ -272,13 +277,12 @@ void WriteCsvExport(const std::filesystem::path& file, long points) {
 }
 
 void WriteCstJob(const std::filesystem::path& file, long points) {
-    long site = 0;
-    WritePoints(file, points, "Tarvoline FRT Begin\r\n", "Tarvoline FRT End\r\n", [&](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "Tarvoline FRT Begin\r\n", "Tarvoline FRT End\r\n", [](OutFile& out, const JobPoint& p) {
         double x, y, z;
         const When w(p);
         if (p.newSite) {
             Geocentric(p.baseLat, p.baseLon, p.baseHeight, x, y, z);
-            out.printf("BASE%ld,%.4f,%.4f,%.4f,%s,%s,0,%d,0.004,0.006,0.010,1.10,RTCM31,RTK,REF,1.650,1\r\n", ++site, x,
+            out.printf("BASE%ld,%.4f,%.4f,%.4f,%s,%s,0,%d,0.004,0.006,0.010,1.10,RTCM31,RTK,REF,1.650,1\r\n", p.site, x,
                        y, z, w.date, w.time, p.satellites);
         }
         Geocentric(p.lat, p.lon, p.height, x, y, z);
@@ -290,7 +294,7 @@ void WriteCstJob(const std::filesystem::path& file, long points) {
 void WriteRtkTextJob(const std::filesystem::path& file, long points) {
     // name, position, height above the antenna's mark and antenna height, the fixed solution
     // (10), qualities, date and time, the antenna and a single epoch.
-    WritePoints(file, points, "Rem Version 3.1\r\n", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "Rem Version 3.1\r\n", "", [](OutFile& out, const JobPoint& p) {
         const When w(p);
         out.printf("%s,%s,%s,%.3f,%s,2.100,10,%.3f,%.3f,%d,%.1f,%s,%s,1.5,2.5,3.5,4.5,5.5,0,6.5,7.5,8.5,9.5,2.000,0,0\r\n",
                    p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height + 2.1, p.code.c_str(),
@@ -299,7 +303,7 @@ void WriteRtkTextJob(const std::filesystem::path& file, long points) {
 }
 
 void WriteNcnFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f x %s\r\n", p.name.c_str(), e, n, p.height, p.code.c_str());
@@ -307,7 +311,7 @@ void WriteNcnFile(const std::filesystem::path& file, long points) {
 }
 
 void WriteXyzFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f\r\n", p.name.c_str(), n, e, p.height);
@@ -323,7 +327,7 @@ void WriteUptList(const std::filesystem::path& file, long points) {
         return std::string(buf);
     };
     long k = 0;
-    WritePoints(file, points, "HEADER waypoints\r\n", "END\r\n", [&](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "HEADER waypoints\r\n", "END\r\n", [&](OutFile& out, const JobPoint& p) {
         out.printf("%ld,%s,N,%s,E,%.3f,x,%s\r\n", ++k, coordinate(p.lat, 2).c_str(), coordinate(p.lon, 3).c_str(),
                    p.height, p.name.c_str());
     });
@@ -344,7 +348,8 @@ void WriteJobXmlOf(const std::filesystem::path& file, long points, const char* p
     PointStream book;
     for (long i = 0; i < points; ++i) {
         const JobPoint& p = book.next();
-        const long long gps = UnixSeconds(p) - 315964800 + 18;  // GPS time: weeks from 1980-01-06
+        long long week, second;
+        GpsTime(p, week, second);
         const When w(p);
         out.printf("    <PointRecord ID=\"%ld\" TimeStamp=\"%sT%s\">\n      <Name>%s</Name>\n      <Code>%s</Code>\n"
                    "      <StartTime>\n        <GPSWeek>%lld</GPSWeek>\n        <Seconds>%lld.0</Seconds>\n"
@@ -357,8 +362,8 @@ void WriteJobXmlOf(const std::filesystem::path& file, long points, const char* p
                    "      </Precision>\n      <PDOP>%.1f</PDOP>\n      <Deleted>false</Deleted>\n"
                    "      <WGS84>\n        <Latitude>%.10f</Latitude>\n        <Longitude>%.10f</Longitude>\n"
                    "        <Height>%.3f</Height>\n      </WGS84>\n    </PointRecord>\n",
-                   i + 10, w.date, w.time, p.name.c_str(), p.codeUtf8.c_str(), gps / 604800, gps % 604800,
-                   (gps + 3) / 604800, (gps + 3) % 604800, p.satellites, p.hrms, p.vrms, p.pdop, p.lat, p.lon,
+                   i + 10, w.date, w.time, p.name.c_str(), p.codeUtf8.c_str(), week, second,
+                   (second + 3) / 604800 + week, (second + 3) % 604800, p.satellites, p.hrms, p.vrms, p.pdop, p.lat, p.lon,
                    p.height);
     }
     out.put("  </FieldBook>\n  <Reductions>\n");
@@ -397,6 +402,17 @@ const std::vector<JobKind>& JobKinds() {
         {"pd", "pd", WritePdJob},
         {"db", "db", WriteDbJob},
         {"yjob", "yjob", WriteTrcJob},
+        {"raw-fieldgenius", "raw", WriteFieldGeniusRaw},
+        {"raw-jobfv", "raw", WriteJobFvRaw},
+        {"raw-hcvs", "raw", WriteHcvsRaw},
+        {"raw-csvs", "raw", WriteCsvsRaw},
+        {"raw-survx", "raw", WriteSurvXRaw},
+        {"raw-surpad", "raw", WriteSurPadRaw},
+        {"raw-dimap", "raw", WriteDiMapRaw},
+        {"raw-surveymaster", "raw", WriteSurveyMasterRaw},
+        {"raw-surpro", "raw", WriteSurProRaw},
+        {"raw-nuwa", "raw", WriteNuwaRaw},
+        {"raw-spod", "raw", WriteSpodRaw},
         {"lonlat", "txt", WriteLonLatText},
     };
     return kinds;

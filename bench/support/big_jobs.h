@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct JobPoint {
     double hrms = 0, vrms = 0, pdop = 0;
     int satellites = 0;
     bool newSite = false;  // the first shot after a base set-up
+    long site = 0;         // 1 for the first base set-up, then counting
     double baseLat = 0, baseLon = 0, baseHeight = 0;
 };
 
@@ -77,6 +79,12 @@ tv::ProjectionState Zone33();
 // "dd.mmssss..." text of an angle, as the RW5 family writes latitudes and longitudes.
 std::string DmsText(double degrees);
 
+// A file of `head`, a part per point of the sequence written by `point`, and `tail`.
+void WriteEachPoint(const std::filesystem::path& file, long points, const char* head, const char* tail,
+                    const std::function<void(OutFile&, const JobPoint&)>& point);
+// GPS week and second of the week of the shot (18 leap seconds ahead of UTC).
+void GpsTime(const JobPoint& p, long long& week, long long& second);
+
 // One kind of job: a short name for the command line, the file extension and its writer.
 struct JobKind {
     const char* name;
@@ -103,6 +111,18 @@ void WriteDbJob(const std::filesystem::path& file, long points);
 void WriteTrcJob(const std::filesystem::path& file, long points);
 void WriteJobXml(const std::filesystem::path& file, long points);
 void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points);
+// The RAW dialects, each with its first-line keyword.
+void WriteFieldGeniusRaw(const std::filesystem::path& file, long points);
+void WriteJobFvRaw(const std::filesystem::path& file, long points);
+void WriteHcvsRaw(const std::filesystem::path& file, long points);
+void WriteCsvsRaw(const std::filesystem::path& file, long points);
+void WriteSurvXRaw(const std::filesystem::path& file, long points);
+void WriteSurPadRaw(const std::filesystem::path& file, long points);
+void WriteDiMapRaw(const std::filesystem::path& file, long points);
+void WriteSurveyMasterRaw(const std::filesystem::path& file, long points);
+void WriteSurProRaw(const std::filesystem::path& file, long points);
+void WriteNuwaRaw(const std::filesystem::path& file, long points);
+void WriteSpodRaw(const std::filesystem::path& file, long points);
 // "longitude latitude" lines in degrees, as the projection command line reads them.
 void WriteLonLatText(const std::filesystem::path& file, long points);
 
