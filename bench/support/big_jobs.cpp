@@ -389,6 +389,10 @@ void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points) {
 const std::vector<JobKind>& JobKinds() {
     static const std::vector<JobKind> kinds = {
         {"rw5", "rw5", WriteRw5Job},
+        {"rw5-landstar", "rw5", WriteLandStarRw5},
+        {"rw5-msurvey", "rw5", WriteMSurveyRw5},
+        {"rw5-hisurvey", "rw5", WriteHiSurveyRw5},
+        {"sat", "sat", WriteSatlabJob},
         {"gpx", "gpx", WriteGpxFile},
         {"csv", "csv", WriteCsvExport},
         {"cst", "cst", WriteCstJob},

@@ -111,6 +111,11 @@ void WriteDbJob(const std::filesystem::path& file, long points);
 void WriteTrcJob(const std::filesystem::path& file, long points);
 void WriteJobXml(const std::filesystem::path& file, long points);
 void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points);
+// The RW5 family's other controllers.
+void WriteLandStarRw5(const std::filesystem::path& file, long points);
+void WriteMSurveyRw5(const std::filesystem::path& file, long points);
+void WriteHiSurveyRw5(const std::filesystem::path& file, long points);
+void WriteSatlabJob(const std::filesystem::path& file, long points);
 // The RAW dialects, each with its first-line keyword.
 void WriteFieldGeniusRaw(const std::filesystem::path& file, long points);
 void WriteJobFvRaw(const std::filesystem::path& file, long points);

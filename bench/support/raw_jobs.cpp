@@ -1,5 +1,6 @@
-// The RAW dialects of the big-job generator: per point the records each dialect writes for a
-// shot (time, station, quality, position, point), a base station per site.
+// The RAW dialects and the RW5 family's other controllers of the big-job generator: per point
+// the records each dialect writes for a shot (time, station, quality, position, point), a
+// base station per site.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,13 +13,21 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
 
-// "2024Y05M14D07H30M10S" of the shot's local time, with the given letters.
-std::string Stamp(const JobPoint& p, const char* y = "Y", const char* mo = "M", const char* d = "D",
-                  const char* h = "H", const char* mi = "M", const char* s = "S") {
+// "2024Y05M14D07H30M10S" of the shot's local time.
+std::string Stamp(const JobPoint& p) {
     const int t = p.secondOfDay;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d%s%02d%s%02d%s%02d%s%02d%s%02d%s", p.year, y, p.month, mo, p.day, d, t / 3600,
-                  h, t / 60 % 60, mi, t % 60, s);
+    std::snprintf(buf, sizeof buf, "%04dY%02dM%02dD%02dH%02dM%02dS", p.year, p.month, p.day, t / 3600, t / 60 % 60,
+                  t % 60);
+    return buf;
+}
+
+// "Y2024M05D14H07M30S10": each figure after its letter.
+std::string LetterFirstStamp(const JobPoint& p) {
+    const int t = p.secondOfDay;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Y%04dM%02dD%02dH%02dM%02dS%02d", p.year, p.month, p.day, t / 3600, t / 60 % 60,
+                  t % 60);
     return buf;
 }
 
@@ -32,7 +41,94 @@ std::string Comma(double v, int decimals) {
     return out;
 }
 
+// "40:30:30.12345" of an angle: the parts of its "dd.mmssfffff" text.
+std::string ColonDms(double degrees) {
+    const std::string packed = DmsText(degrees);
+    const std::size_t point = packed.find('.');
+    return packed.substr(0, point) + ":" + packed.substr(point + 1, 2) + ":" + packed.substr(point + 3, 2) + "." +
+           packed.substr(point + 5);
+}
+
+// The RW5 job's first line and the date line of a shot ("--DT05-14-2024").
+constexpr const char* kRw5JobLine = "JB,NMBUYUK,DT05-14-2024,TM07:30:00\r\n";
+std::string DateLine(const JobPoint& p, bool dayFirst) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "--DT%02d-%02d-%04d\r\n", dayFirst ? p.day : p.month, dayFirst ? p.month : p.day,
+                  p.year);
+    return buf;
+}
+std::string TimeLine(const JobPoint& p) {
+    const int t = p.secondOfDay;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "--TM%02d:%02d:%02d\r\n", t / 3600, t / 60 % 60, t % 60);
+    return buf;
+}
+
 }  // namespace
+
+void WriteLandStarRw5(const std::filesystem::path& file, long points) {
+    const std::string head = std::string(kRw5JobLine) +
+                             "--LandStar Version 8.0\r\n--ZOLT\r\n--Antenna Type: [X],RA0.0790m,SHMP0.0440m,L10.0700m\r\n"
+                             "LS,HR2.000\r\n";
+    WriteEachPoint(file, points, head.c_str(), "", [](OutFile& out, const JobPoint& p) {
+        if (p.newSite)
+            out.printf("BP,PNB%ld,LA%.9f,LN%.9f,EL%.3f,AG1.500\r\n", p.site, p.baseLat, p.baseLon, p.baseHeight);
+        out.printf("GPS,PN%s,LA%.9f,LN%.9f,EL%.3f,--%s\r\n"
+                   "--HSDV:%.3f, VSDV:%.3f, STATUS:FIXED, SATS:%d, AGE:1.0, PDOP:%.1f\r\n%s%s",
+                   p.name.c_str(), p.lat, p.lon, p.height, p.code.c_str(), p.hrms, p.vrms, p.satellites, p.pdop,
+                   DateLine(p, false).c_str(), TimeLine(p).c_str());
+    });
+}
+
+void WriteMSurveyRw5(const std::filesystem::path& file, long points) {
+    const std::string head = std::string(kRw5JobLine) + "--M-Survey Version 1.0\r\nLS,HR2.000\r\n";
+    WriteEachPoint(file, points, head.c_str(), "", [](OutFile& out, const JobPoint& p) {
+        long long week, second;
+        GpsTime(p, week, second);
+        if (p.newSite)
+            out.printf("--Dahili Radyo\r\nBP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.500\r\n", p.site, DmsText(p.baseLat).c_str(),
+                       DmsText(p.baseLon).c_str(), p.baseHeight);
+        out.printf("GPS,PN%s,LA%s,LN%s,EL%.3f,--%s\r\n--GT,PN%s,SW%lld,ST%lld,EW%lld,ET%lld\r\n"
+                   "--HSDV:%.3f, VSDV:%.3f, STATUS:FIXED, SATS:%d, AGE:1.0, PDOP:%.1f\r\n",
+                   p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height, p.code.c_str(),
+                   p.name.c_str(), week, second * 1000, week, second * 1000 + 1000, p.hrms, p.vrms, p.satellites,
+                   p.pdop);
+    });
+}
+
+void WriteHiSurveyRw5(const std::filesystem::path& file, long points) {
+    const std::string head = std::string(kRw5JobLine) + "--Hi-Survey Version 2.0\r\n--RTK Method: UHF\r\n";
+    WriteEachPoint(file, points, head.c_str(), "", [](OutFile& out, const JobPoint& p) {
+        if (p.newSite)
+            out.printf("BP,PNB%ld,LA%s,N,LN%s,E,EL%s,AG1.500\r\n--Rover Antenna Heigt: 1.800\r\n", p.site,
+                       ColonDms(p.baseLat).c_str(), ColonDms(p.baseLon).c_str(), Comma(p.baseHeight, 3).c_str());
+        out.printf("PN%s,LA%s,N,LN%s,E,EL%s\r\n--HRMS:%s\r\n--VRMS:%s\r\n"
+                   "--STATUS:FIXED, SATS:%d/%d, AGE:1, PDOP:%s\r\n%s%s",
+                   p.name.c_str(), ColonDms(p.lat).c_str(), ColonDms(p.lon).c_str(), Comma(p.height, 3).c_str(),
+                   Comma(p.hrms, 3).c_str(), Comma(p.vrms, 3).c_str(), p.satellites, p.satellites + 2,
+                   Comma(p.pdop, 1).c_str(), DateLine(p, true).c_str(), TimeLine(p).c_str());
+    });
+}
+
+void WriteSatlabJob(const std::filesystem::path& file, long points) {
+    WriteEachPoint(file, points,
+                   "--Satlab Geosolutions, SatSurv 2.0\r\n"
+                   "--Antenna Type: [SL700],RA0.1300m,SHMP0.0000m,L10.0800m,L20.1000m\r\n--RTK Method: UHF RTCM\r\n",
+                   "", [](OutFile& out, const JobPoint& p) {
+                       const int t = p.secondOfDay;
+                       if (p.newSite)
+                           out.printf("BS%ld,BASE%ld,LA%s,N,LN%s,E,EL%s,AG1.500\r\n", p.site, p.site,
+                                      ColonDms(p.baseLat).c_str(), ColonDms(p.baseLon).c_str(),
+                                      Comma(p.baseHeight, 3).c_str());
+                       out.printf("PN%s,LA%s,N,LN%s,E,EL%s\r\n--%04d/%02d/%02d %02d:%02d:%02d,Base ID read at rover:%ld\r\n"
+                                  "--HRMS:%s\r\n--VRMS:%s\r\n--STATUS:RTK_FIXED, SATS:%d/%d, AGE:1, PDOP:%s\r\n"
+                                  "--Rover Antenna Height:2.000\r\n%s",
+                                  p.name.c_str(), ColonDms(p.lat).c_str(), ColonDms(p.lon).c_str(),
+                                  Comma(p.height, 3).c_str(), p.year, p.month, p.day, t / 3600, t / 60 % 60, t % 60,
+                                  p.site, Comma(p.hrms, 3).c_str(), Comma(p.vrms, 3).c_str(), p.satellites / 2,
+                                  p.satellites, Comma(p.pdop, 1).c_str(), TimeLine(p).c_str());
+                   });
+}
 
 void WriteFieldGeniusRaw(const std::filesystem::path& file, long points) {
     WriteEachPoint(file, points, "--FieldGenius 2013 GNSS\r\nAH,DCSLANT,HT1.800,TY0,PC1.880\r\n", "",
@@ -138,7 +234,7 @@ void WriteDiMapRaw(const std::filesystem::path& file, long points) {
                    "EP,TM,LA%.9f,LN%.9f,EL%.3f,HR%.3f,XA,RV%.3f,XB\r\nHCDP,PD:%.1f\r\n"
                    "--GNSS Statistics RT: RTK FIXED t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 Correction=RTCM3\r\n"
                    "Initialization time: 1 s\r\n",
-                   Stamp(p, "M", "D", "H", "M", "S", "").insert(0, "Y").c_str(), p.lat, p.lon, p.height, p.satellites,
+                   LetterFirstStamp(p).c_str(), p.lat, p.lon, p.height, p.satellites,
                    p.name.c_str(), p.height, p.code.c_str(), p.site, p.baseHeight, p.baseLat, p.baseLon, p.lat, p.lon,
                    p.height, p.hrms, p.vrms, p.pdop);
     });
