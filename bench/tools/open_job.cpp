@@ -1,7 +1,11 @@
 // Opens a job through a session set up as the program's (bench/support/program_session.h)
-// and prints what the read gave: the messages, the RTK grid's row count and the first record
-// lines, to check a generated job:
+// and prints what the read gave: the messages, the RTK grid's row count, the open's wall
+// seconds, the process's peak resident size and the first record lines, to check a generated
+// job or see what an engine open costs alone:
 //   bench_open_job FILE [LINES]          (10 record lines unless LINES says otherwise)
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -34,8 +38,13 @@ int main(int argc, char** argv) {
     try {
         Printing dialogs;
         tv::bench::ProgramSession program(&dialogs);
+        const auto t0 = std::chrono::steady_clock::now();
         tv::OpenByName(*program.s, argv[1]);
-        std::printf("rows: %zu\n", tv::GridRowCount(*program.s, tv::Grid0));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        std::printf("rows: %zu\nopen_s: %.3f\npeak_rss_kb: %ld\n", tv::GridRowCount(*program.s, tv::Grid0), seconds,
+                    u.ru_maxrss);
         const auto& records = program.s->listBox1.lines();
         for (std::size_t i = 0; i < records.size() && i < lines; ++i) std::printf("%s\n", records[i].c_str());
     } catch (const std::exception& e) {
