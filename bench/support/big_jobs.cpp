@@ -386,6 +386,33 @@ void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points) {
     WriteJobXmlOf(file, points, "Survey Pro");
 }
 
+std::vector<std::string> RecordLines(long points) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(points) + static_cast<std::size_t>(points) / 1000);
+    PointStream ps;
+    char buf[320];
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        const When w(p);
+        double e, n;
+        if (p.newSite) {
+            Grid33(p.baseLat, p.baseLon, e, n);
+            char name[24];
+            std::snprintf(name, sizeof name, "B%ld", p.site);
+            std::snprintf(buf, sizeof buf, "%s,%s,%10s,%.3f,%.3f,%8.3f,1.650,RTK_REF,%.8f,%.8f", w.date, w.time, name, e,
+                          n, p.baseHeight, p.baseLat, p.baseLon);
+            lines.emplace_back(buf);
+        }
+        Grid33(p.lat, p.lon, e, n);
+        std::snprintf(buf, sizeof buf,
+                      "%s,%s,%10s,%.3f,%.3f,%8.3f,  1, 1,%02d,%.3f,%.3f,%.2f,RTCM,RTK,FIXED,MEAS,1.800,%.8f,%.8f,%s",
+                      w.date, w.time, p.name.c_str(), e, n, p.height, p.satellites, p.hrms, p.vrms, p.pdop, p.lat,
+                      p.lon, p.code.c_str());
+        lines.emplace_back(buf);
+    }
+    return lines;
+}
+
 const std::vector<JobKind>& JobKinds() {
     static const std::vector<JobKind> kinds = {
         {"rw5", "rw5", WriteRw5Job},

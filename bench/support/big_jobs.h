@@ -85,6 +85,10 @@ void WriteEachPoint(const std::filesystem::path& file, long points, const char* 
 // GPS week and second of the week of the shot (18 leap seconds ahead of UTC).
 void GpsTime(const JobPoint& p, long long& week, long long& second);
 
+// The record lines the program makes of the first `points` points: a base line per site,
+// then the points (grid in the zone of 33° east).
+std::vector<std::string> RecordLines(long points);
+
 // One kind of job: a short name for the command line, the file extension and its writer.
 struct JobKind {
     const char* name;
