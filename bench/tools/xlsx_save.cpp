@@ -3,7 +3,8 @@
 // Opens JOB through the engine (every reader registered), writes the grid's cells as text
 // (tab between cells, CR LF after each row, UTF-8) to FOLDER/grid.txt and keeps the cells as
 // the workbook holds them (numbers with their formats, texts in UTF-8). Then N times in turn:
-// saves the grid to FOLDER/grid.xlsx (the program's save), writes the kept cells with
+// saves the grid to FOLDER/grid.xlsx (the program's save command, as "Kaydet" runs it for the
+// RTK tab's Excel format: the workbook in the scratch folder, then put in place), writes the kept cells with
 // libxlsxwriter alone to FOLDER/floor.xlsx (what the library costs for this workbook, with
 // nothing of ours per cell) and runs "zip -q grid.zip grid.txt" (zip's default level), each
 // timed in wall seconds. Prints per pair
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
         tv::bench::World w;
         tv::Session& s = *w.s;
         tv::RegisterReaders(s.readers);
+        s.tempFolder = folder / "scratch";  // the program's private temp folder
+        fs::create_directories(s.tempFolder);
         tv::OpenByName(s, job);
         const std::size_t rows = tv::GridRowCount(s, tv::Grid0);
         if (rows == 0) {
@@ -148,10 +151,9 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= pairs; ++i) {
             fs::remove(xlsx);
             fs::remove(zip);
-            std::string error;
             double t0 = Now();
-            if (!tv::WriteGridXlsx(s, tv::Grid0, xlsx, error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
+            if (tv::SaveByTab(s, tv::SaveTabRtk, 3, xlsx.string()) != tv::SaveOutcome::Saved) {
+                std::fprintf(stderr, "%s: the save failed\n", xlsx.c_str());
                 return 1;
             }
             const double xlsxSeconds = Now() - t0;
