@@ -9,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "main/core/files/dispatcher.h"
@@ -120,16 +119,6 @@ SaveOutcome SaveDrawing(Session& s, DrawingFormat format, const std::string& pat
     return Finish(s, path, bytes, caption);
 }
 
-std::string ReadWholeFile(const fs::path& p, bool& ok) {
-    std::ifstream in(p, std::ios::binary);
-    ok = static_cast<bool>(in);
-    if (!ok) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    ok = !in.bad();
-    return ss.str();
-}
-
 // A workbook built in the temp folder by `write`, then put in place like every branch.
 template <class Write>
 SaveOutcome SaveScratchXlsx(Session& s, const std::string& path, const char* caption, Write write) {
@@ -143,10 +132,10 @@ SaveOutcome SaveScratchXlsx(Session& s, const std::string& path, const char* cap
         ShowError(s, error);
         return SaveOutcome::Failed;
     }
-    bool ok = false;
-    std::string bytes = ReadWholeFile(scratch, ok);
+    std::string bytes;
+    const bool read = ReadWholeFile(scratch, bytes, error);
     fs::remove(scratch, ec);
-    if (!ok) {
+    if (!read) {
         ShowError(s, scratch.string() + ": cannot be read");
         return SaveOutcome::Failed;
     }
