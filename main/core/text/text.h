@@ -37,6 +37,25 @@ std::string NextToken(std::string& line);
 std::string NextCommaField(std::string& line);
 std::string NextTabField(std::string& line);
 
+// The tokens NextToken would cut from a text, one after another, as views into the text,
+// which is not changed: ",", ";", '"' and ' ' separate, and a token past the last is "0".
+class TokenCursor {
+public:
+    explicit TokenCursor(std::string_view text) : rest_(text) {}
+    std::string_view next();
+    // The token after n others.
+    std::string_view after(int n) {
+        for (int k = 0; k < n; ++k) next();
+        return next();
+    }
+    // What NextToken leaves of the line after the tokens taken so far (its separators not
+    // yet made blanks): the text after the one separator that follows the last token.
+    std::string_view rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
 // ---- Formatting ----
 
 // "%15.3f" of the number with leading blanks removed; ",,," for an empty or unreadable text.
@@ -104,6 +123,7 @@ long long TruncToInteger(long double value);
 // ---- Small text helpers (ASCII-only case rules, never the locale) ----
 // Trim, TrimLeft and TrimRight remove bytes <= ' '.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);  // Trim without a copy
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string AsciiUpper(std::string_view text);

@@ -56,13 +56,23 @@ struct NcnPoint {
     long double easting = 0, northing = 0, height = 0;
 };
 
-NcnPoint CutNcnLine(const std::string& entry, bool withHeight) {
-    std::string line = entry;
+// The first comma field of a line, as NextCommaField cuts it ("0" for an empty line), and
+// the text after it.
+std::string_view NameField(std::string_view line, std::string_view* rest = nullptr) {
+    const std::size_t comma = line.find(',');
+    if (rest) *rest = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    if (line.empty()) return "0";
+    return line.substr(0, comma);
+}
+
+NcnPoint CutNcnLine(std::string_view entry, bool withHeight) {
+    std::string_view rest;
     NcnPoint p;
-    p.name = Trim(NextCommaField(line));
-    p.easting = StrToFloatL(NextToken(line));
-    p.northing = StrToFloatL(NextToken(line));
-    if (withHeight) p.height = StrToFloatL(NextToken(line));
+    p.name = TrimView(NameField(entry, &rest));
+    TokenCursor tokens(rest);
+    p.easting = StrToFloatL(tokens.next());
+    p.northing = StrToFloatL(tokens.next());
+    if (withHeight) p.height = StrToFloatL(tokens.next());
     return p;
 }
 
@@ -80,8 +90,25 @@ std::string DmsText(long double angle) {
     return text;
 }
 
-// The same as KML text (UTF-8, the seconds' mark escaped).
-std::string DmsXml(long double angle) { return Cp1254ToUtf8(XmlEscaped(DmsText(angle))); }
+// The same as KML text (UTF-8, the seconds' mark escaped), after a prefix. The angle's text
+// holds digits, signs, points, the degree sign and the minutes' and seconds' marks.
+std::string DmsXml(std::string_view prefix, long double angle) {
+    const std::string dms = DmsText(angle);
+    std::string out;
+    out.reserve(prefix.size() + dms.size() + 8);
+    out += prefix;
+    for (char c : dms) {
+        if (c == '"')
+            out += "&quot;";
+        else if (c == '\xB0')
+            out += "\xC2\xB0";
+        else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<' && c != '>')
+            out.push_back(c);
+        else
+            return std::string(prefix) + Cp1254ToUtf8(XmlEscaped(dms));
+    }
+    return out;
+}
 
 // The n-th comma field of a record line (0-based); empty when the line has fewer.
 std::string_view CommaField(std::string_view line, std::size_t n) {
@@ -238,9 +265,8 @@ void Gog_Htm(Session& s) {
     std::size_t i = 0;
     for (const auto* list : {&s.listBox10, &s.listBox11})
         for (const std::string& line : *list) {
-            std::string rest = line;
             const GeoPosition& g = positions[i++];
-            points.push_back({Cp1254ToUtf8(Trim(NextCommaField(rest))), g.latitude, g.longitude});
+            points.push_back({Cp1254ToUtf8(TrimView(NameField(line))), g.latitude, g.longitude});
         }
     const std::string page = MapPageText(MapScriptAddress(s), centre, points);
     if (s.tempFolder.empty()) throw std::runtime_error("tmp.html: no private temporary folder");
@@ -256,7 +282,13 @@ namespace {
 void PointPlacemarks(Session& s, bool mean, const GeoPosition* positions, std::vector<std::string>& out) {
     GridToGeographic geo(s, s.webMap.southern);
     const auto& list = mean ? s.listBox10 : s.listBox11;
-    const char* style = mean ? "<styleUrl>#default0</styleUrl>" : "<styleUrl>#default1</styleUrl>";
+    // The lines that are the same for every point.
+    const std::string open = Tabs(3) + "<Placemark>", descriptionOpen = Tabs(4) + "<description>",
+                      descriptionClose = Tabs(4) + "</description>",
+                      style = Tabs(4) + (mean ? "<styleUrl>#default0</styleUrl>" : "<styleUrl>#default1</styleUrl>"),
+                      visibility = Tabs(4) + "<visibility>1</visibility>", openFlag = Tabs(4) + "<open>0</open>",
+                      pointOpen = Tabs(4) + "<Point>", pointClose = Tabs(4) + "</Point>",
+                      close = Tabs(3) + "</Placemark>";
     out.reserve(out.size() + 17 * list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         const NcnPoint p = CutNcnLine(list[k], true);
@@ -268,24 +300,24 @@ void PointPlacemarks(Session& s, bool mean, const GeoPosition* positions, std::v
             g = {geo.latitude, geo.longitude};
         }
         const std::string height = GeneralNumber(p.height);
-        out.push_back(Tabs(3) + "<Placemark>");
+        out.push_back(open);
         out.push_back(Concat({Tabs(4), "<name>", Cp1254ToUtf8(XmlEscaped(p.name)), "</name>"}));
-        out.push_back(Tabs(4) + "<description>");
+        out.push_back(descriptionOpen);
         // One text line whose carriage returns make five lines of the list.
         out.push_back(Concat({Tabs(5), "Easting :", FormatFixed(p.easting, 10, 3)}));
-        out.push_back("Northing :" + FormatFixed(p.northing, 10, 3));
-        out.push_back("Elev. :" + height);
-        out.push_back("Latitude :" + DmsXml(g.latitude));
-        out.push_back("Longitude:" + DmsXml(g.longitude));
-        out.push_back(Tabs(4) + "</description>");
-        out.push_back(Tabs(4) + style);
-        out.push_back(Tabs(4) + "<visibility>1</visibility>");
-        out.push_back(Tabs(4) + "<open>0</open>");
-        out.push_back(Tabs(4) + "<Point>");
+        out.push_back(Concat({"Northing :", FormatFixed(p.northing, 10, 3)}));
+        out.push_back(Concat({"Elev. :", height}));
+        out.push_back(DmsXml("Latitude :", g.latitude));
+        out.push_back(DmsXml("Longitude:", g.longitude));
+        out.push_back(descriptionClose);
+        out.push_back(style);
+        out.push_back(visibility);
+        out.push_back(openFlag);
+        out.push_back(pointOpen);
         out.push_back(Concat({Tabs(5), "<coordinates>", GeneralNumber(g.longitude), ",", GeneralNumber(g.latitude), ",",
                               height, "</coordinates>"}));
-        out.push_back(Tabs(4) + "</Point>");
-        out.push_back(Tabs(3) + "</Placemark>");
+        out.push_back(pointClose);
+        out.push_back(close);
     }
 }
 

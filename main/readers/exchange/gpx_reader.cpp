@@ -136,9 +136,10 @@ void gpxdosya(Session& s) {
     auto value = [&](std::size_t i) { return i + 1 < n ? lines[i + 1] : std::string(); };
     // Every point of one read has the read's time: the clock is asked once, not per line.
     const DateTime readTime = s.clock().now();
+    const std::string readDate = FormatDate(readTime), readClock = FormatTime(readTime);
     for (std::size_t i = 0; i < n; ++i) {
         ReportLineProgress(s, i, n);
-        SetNavigationPointValues(r, readTime);
+        SetNavigationPointValues(r, readDate, readClock);
         // An element's text is a value, never a tag: "<wpt " in a name starts no point.
         if (layout.textLine[i]) continue;
         std::string buffer = lines[i];
@@ -172,7 +173,9 @@ void gpxdosya(Session& s) {
             r.code = "," + Trim(ReplaceAll(buffer, ",", " "));
         }
         // A waypoint or track point without children is one self-closed line.
-        const bool selfClosed = (StartsWith(TrimLeft(lines[i]), "<wpt ") || StartsWith(TrimLeft(lines[i]), "<trkpt ")) &&
+        std::string_view start = lines[i];
+        while (!start.empty() && static_cast<unsigned char>(start.front()) <= ' ') start.remove_prefix(1);
+        const bool selfClosed = (start.starts_with("<wpt ") || start.starts_with("<trkpt ")) &&
                                 lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "/>") == 0;
         if (Contains(buffer, "</wpt>") || Contains(buffer, "</trkpt>") || selfClosed) {
             // No elevation read yet (in this read or one before): the point lies at 0, as the
