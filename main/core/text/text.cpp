@@ -221,16 +221,15 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // round the same way unless r is within a few steps of a tie (..5 exactly); then, and for
 // values too large for the fast form, false is returned and the caller takes the full
 // road. Plain double arithmetic: no change of the x87 rounding mode.
-bool FastFixed(double v, int decimals, std::string& out) {
-    if (decimals > 15) return false;
+// Writes the text backwards, ending at end; returns its first character, or null.
+const char* FastFixed(double v, int decimals, char* end) {
+    if (decimals > 15) return nullptr;
     const double r = std::fabs(v) * kPow10[decimals];
-    if (!(r < 0x1p49)) return false;
+    if (!(r < 0x1p49)) return nullptr;
     const unsigned long long whole = static_cast<unsigned long long>(r);
     const double frac = r - static_cast<double>(whole);  // exact below 2^52
-    if (std::fabs(frac - 0.5) <= r * 0x1p-50) return false;
+    if (std::fabs(frac - 0.5) <= r * 0x1p-50) return nullptr;
     const unsigned long long n = whole + (frac > 0.5 ? 1 : 0);
-    char buf[48];
-    char* end = buf + sizeof buf;
     char* p = end;
     unsigned long long rest = n;
     for (int i = 0; i < decimals; ++i) {
@@ -243,18 +242,42 @@ bool FastFixed(double v, int decimals, std::string& out) {
         rest /= 10;
     } while (rest != 0);
     if (n != 0 && std::signbit(v)) *--p = '-';
-    out.assign(p, end);
-    return true;
+    return p;
 }
 
+// FastFixed's text of the value (at most 15 + 1 + 15 + 1 characters), or an empty view.
+struct FastFixedText {
+    char buf[48];
+    std::string_view text;
+    FastFixedText(long double value, int decimals) {
+        const double asDouble = static_cast<double>(value);
+        if (!std::isfinite(asDouble)) return;
+        if (const char* p = FastFixed(asDouble, decimals, buf + sizeof buf))
+            text = std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p));
+    }
+};
+
 }  // namespace
+
+void AppendFixed(std::string& out, long double value, int width, int decimals) {
+    if (decimals < 0) decimals = 0;
+    const FastFixedText fast(value, decimals);
+    if (fast.text.empty()) {
+        out += FormatFixed(value, width, decimals);
+        return;
+    }
+    if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
+    out += fast.text;
+}
 
 std::string FormatFixed(long double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     std::string out;
-    const double asDouble = static_cast<double>(value);
-    if (std::isfinite(asDouble) && FastFixed(asDouble, decimals, out)) {
+    if (const FastFixedText fast(value, decimals); !fast.text.empty()) {
         // the common case: far from a tie
+        if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
+        out += fast.text;
+        return out;
     } else if (!std::isfinite(value)) {
         out = NonFiniteText(value);
     } else {
@@ -289,6 +312,65 @@ std::string FormatInt(long long value, int width, int minDigits) {
     return digits;
 }
 
+namespace {
+// Rounds the fixed text [text, end) ("-", digits, ".", digits) of more than `keep`
+// significant digits to `keep`, half away from zero, as RoundToDigits rounds its digits,
+// and drops the fraction's trailing zeros (and a point with nothing after it). False,
+// leaving the text as it was, when a carry would lengthen the whole part past `keep`
+// digits (the general road then writes the exponent form).
+bool RoundFixedText(char* text, char*& end, std::size_t capacity, int keep) {
+    char* first = text + (text[0] == '-' ? 1 : 0);
+    char* point = std::find(first, end, '.');
+    // The last kept digit and the one after it.
+    char* last = nullptr;
+    char* next = nullptr;
+    int seen = 0;
+    bool leading = true;
+    for (char* p = first; p != end; ++p) {
+        if (*p == '.') continue;
+        if (leading && *p == '0') continue;
+        leading = false;
+        if (seen == keep) {
+            next = p;
+            break;
+        }
+        ++seen;
+        last = p;
+    }
+    if (!last || !next) return false;
+    if (last < point && point != end) {
+        // A kept digit before the point means the whole part holds more than keep digits.
+        if (point - first > keep) return false;
+    }
+    char* cut = last + 1;
+    bool carry = *next >= '5';
+    for (char* p = last; carry && p >= first; --p) {
+        if (*p == '.') continue;
+        if (*p == '9') {
+            *p = '0';
+        } else {
+            ++*p;
+            carry = false;
+        }
+    }
+    if (carry) {
+        // All kept digits were nines: a one before them, which may make the whole part too long.
+        const std::size_t wholeDigits = static_cast<std::size_t>((cut < point ? cut : point) - first);
+        if (static_cast<int>(wholeDigits) + 1 > keep || static_cast<std::size_t>(cut - text) + 1 > capacity) return false;
+        std::memmove(first + 1, first, static_cast<std::size_t>(cut - first));
+        *first = '1';
+        ++cut;
+        ++point;
+    }
+    end = cut;
+    if (point < end) {
+        while (end > point + 1 && end[-1] == '0') --end;
+        if (end == point + 1) end = point;
+    }
+    return true;
+}
+}  // namespace
+
 std::string GeneralNumber(long double value) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     constexpr int kPrecision = 15;
@@ -309,6 +391,8 @@ std::string GeneralNumber(long double value) {
                 ++significant;
             }
             if (significant <= kPrecision) return std::string(buf, r.ptr);
+            char* end = r.ptr;
+            if (RoundFixedText(buf, end, sizeof buf, kPrecision)) return std::string(buf, end);
         }
     }
     Decimal d = ToDecimal(value);
@@ -356,6 +440,24 @@ bool IsMetresText(std::string_view t) {
     return !(wholeStart == 1 && t.substr(1) == "0.000");
 }
 }  // namespace
+
+void AppendMetres(std::string& out, std::string_view text, int width) {
+    const auto pad = [&](std::size_t size) {
+        if (static_cast<int>(size) < width) out.append(static_cast<std::size_t>(width) - size, ' ');
+    };
+    if (IsMetresText(text)) {
+        pad(text.size());
+        out += text;
+        return;
+    }
+    const auto v = ParseReal(text);
+    if (!v) {
+        pad(3);
+        out += ",,,";
+        return;
+    }
+    AppendFixed(out, *v, width, 3);
+}
 
 std::string FormatMetres(std::string_view text) {
     if (IsMetresText(text)) return std::string(text);

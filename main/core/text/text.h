@@ -60,6 +60,8 @@ private:
 
 // "%15.3f" of the number with leading blanks removed; ",,," for an empty or unreadable text.
 std::string FormatMetres(std::string_view text);
+// FormatMetres(text) appended to out, with blanks before it up to width characters.
+void AppendMetres(std::string& out, std::string_view text, int width = 0);
 std::string PadLeft(std::string_view text, int width);
 std::string PadLeftZeros(std::string_view text, int width);
 double PlaneDistance(double x1, double y1, double x2, double y2);
@@ -95,6 +97,8 @@ double RoundDecimals(double x, int n);
 // rounds to zero carries no sign ("0.000", never "-0.000"). Never truncates to width.
 // Non-finite values give "NAN", "INF", "-INF".
 std::string FormatFixed(long double value, int width, int decimals);
+// FormatFixed(value, width, decimals) appended to out, mostly without a text of its own.
+void AppendFixed(std::string& out, long double value, int width, int decimals);
 // "%W.Pd": at least P digits, zero-filled, right-aligned in W.
 std::string FormatInt(long long value, int width = 0, int minDigits = 0);
 // The general number text: shortest decimal text of up to 15 significant digits

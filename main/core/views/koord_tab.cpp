@@ -91,9 +91,6 @@ std::string Join(std::string_view separator, std::initializer_list<std::string_v
     }
     return out;
 }
-std::string Join(char separator, std::initializer_list<std::string_view> parts) {
-    return Join(std::string_view(&separator, 1), parts);
-}
 
 
 // The custom datum's shift parameters as the dialog gives them.
@@ -147,30 +144,71 @@ public:
     std::string line(const Point& p) {
         const std::string& P = p.name;
         constexpr std::string_view C = " 0 \"";
-        const std::string_view tailOpen = shifted_ ? C : std::string_view(), tailCode = shifted_ ? std::string_view(p.code) : std::string_view(),
-                               tailClose = shifted_ ? "\"" : "";
+        std::string l;
+        l.reserve(96 + P.size() + p.code.size());
+        auto tail = [&] {
+            if (!shifted_) return;
+            l += C;
+            l += p.code;
+            l += '"';
+        };
         switch (k_.cbTip) {
             case KoordGeographic: {
                 const std::string_view ns = p.lat >= 0 ? " N  " : " S  ";
                 const std::string_view ew = p.lon >= 0 ? " E  " : " W  ";
-                if (k_.rgDer == KoordDecimal)
-                    return Join("", {P, "  ", FormatFixed(p.lat, 11, 8), ns, FormatFixed(p.lon, 11, 8), ew, FormatFixed(p.h, 11, 4),
-                                     tailOpen, tailCode, tailClose});
-                // Degrees, minutes and seconds of the angle's size; the hemisphere gives the sign.
-                return Join("", {P, "  ", AngleToDms(true, std::fabs(p.lat)), ns, AngleToDms(true, std::fabs(p.lon)), ew,
-                                 FormatFixed(p.h, 11, 4), tailOpen, tailCode, tailClose});
+                l += P;
+                l += "  ";
+                if (k_.rgDer == KoordDecimal) {
+                    AppendFixed(l, p.lat, 11, 8);
+                    l += ns;
+                    AppendFixed(l, p.lon, 11, 8);
+                } else {
+                    // Degrees, minutes and seconds of the angle's size; the hemisphere gives the sign.
+                    l += AngleToDms(true, std::fabs(p.lat));
+                    l += ns;
+                    l += AngleToDms(true, std::fabs(p.lon));
+                }
+                l += ew;
+                AppendFixed(l, p.h, 11, 4);
+                tail();
+                return l;
             }
             case KoordCartesian:
                 GeodeticToCartesian(w_, static_cast<double>(p.lat), static_cast<double>(p.lon), static_cast<double>(p.h));
-                return Join("", {P, "  ", FormatFixed(w_.x, 12, 4), "  ", FormatFixed(w_.y, 12, 4), "  ", FormatFixed(w_.z, 12, 4),
-                                 tailOpen, tailCode, tailClose});
+                l += P;
+                for (long double v : {w_.x, w_.y, w_.z}) {
+                    l += "  ";
+                    AppendFixed(l, v, 12, 4);
+                }
+                tail();
+                return l;
             default: {
                 gridOf(p);
-                const std::string E = FormatFixed(w_.easting, 11, 3), N = FormatFixed(w_.northing, 11, 3);
-                const std::string H = FormatFixed(p.h, 11, 3);
-                if (k_.rgTip == KoordPtNEh) return Join("  ", {P, N, E, H});
-                if (k_.rgTip == KoordENhPt) return Join("  ", {E, N, H, P});
-                return Join("", {P, "  ", E, "  ", N, "  ", H, C, p.code, "\""});
+                const long double E = w_.easting, N = w_.northing, H = p.h;
+                auto numbers = [&](long double a, long double b, long double c) {
+                    AppendFixed(l, a, 11, 3);
+                    l += "  ";
+                    AppendFixed(l, b, 11, 3);
+                    l += "  ";
+                    AppendFixed(l, c, 11, 3);
+                };
+                if (k_.rgTip == KoordENhPt) {
+                    numbers(E, N, H);
+                    l += "  ";
+                    l += P;
+                    return l;
+                }
+                l += P;
+                l += "  ";
+                if (k_.rgTip == KoordPtNEh) {
+                    numbers(N, E, H);
+                    return l;
+                }
+                numbers(E, N, H);
+                l += C;
+                l += p.code;
+                l += '"';
+                return l;
             }
         }
     }
@@ -365,9 +403,24 @@ void KoordTab(Session& s) {
             }
             const long double lat = w.latitude, lon = w.longitude;
             GeodeticToCartesian(w, static_cast<double>(lat), static_cast<double>(lon), static_cast<double>(height));
-            const std::string P = PadLeft(name, 10);
-            t.lb2.push_back(Join(',', {P, FormatFixed(lat, 11, 8), FormatFixed(lon, 11, 8), FormatFixed(height, 11, 4), code}));
-            t.lb3.push_back(Join(',', {P, FormatFixed(w.x, 11, 8), FormatFixed(w.y, 11, 8), FormatFixed(w.z, 11, 4), code}));
+            // name,a,b,c,code with the name padded to 10 and the numbers to 11.
+            auto listLine = [&](long double a, long double b, long double c) {
+                std::string l;
+                l.reserve(64 + name.size() + code.size());
+                if (name.size() < 10) l.append(10 - name.size(), ' ');
+                l += name;
+                l += ',';
+                AppendFixed(l, a, 11, 8);
+                l += ',';
+                AppendFixed(l, b, 11, 8);
+                l += ',';
+                AppendFixed(l, c, 11, 4);
+                l += ',';
+                l += code;
+                return l;
+            };
+            t.lb2.push_back(listLine(lat, lon, height));
+            t.lb3.push_back(listLine(w.x, w.y, w.z));
         } catch (const std::exception&) {
             // A line whose numbers cannot be converted stays out of the working lists.
         }
