@@ -69,6 +69,25 @@ TEST(FormatFixed, ZeroHasNoSignAndNonFiniteIsNamed) {
     EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 0, 2), "-INF");
 }
 
+// The appending forms write what the text forms return, after what the line holds already.
+TEST(AppendFixed, AppendsWhatFormatFixedReturns) {
+    const long double values[] = {0.0L, -0.0004L, 2.675L, -1.0005L, 4512345.6785L, 1e20L, 123456789012345.5L,
+                                  1.0L / 3.0L, -40.123456789L, std::numeric_limits<long double>::infinity()};
+    for (long double v : values)
+        for (int width : {0, 8, 11, 30})
+            for (int decimals : {-1, 0, 3, 8, 16}) {
+                std::string line = "P1,";
+                AppendFixed(line, v, width, decimals);
+                EXPECT_EQ(line, "P1," + FormatFixed(v, width, decimals)) << static_cast<double>(v) << " " << width << " " << decimals;
+            }
+    for (const char* text : {"12.3456", "1.500", "-0.000", "007.500", "", "abc", " 1.000", "123456789012.5"})
+        for (int width : {0, 8}) {
+            std::string line = "x";
+            AppendMetres(line, text, width);
+            EXPECT_EQ(line, "x" + PadLeft(FormatMetres(text), width)) << text << " " << width;
+        }
+}
+
 TEST(FormatInt, WidthAndMinimumDigits) {
     EXPECT_EQ(FormatInt(1234, 2, 5), "01234");
     EXPECT_EQ(FormatInt(5, 2, 2), "05");

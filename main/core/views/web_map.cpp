@@ -1,5 +1,6 @@
 #include "main/core/views/web_map.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
@@ -90,6 +91,12 @@ std::string DmsText(long double angle) {
     return text;
 }
 
+// A character that is the same in CP1254 and UTF-8 and that XML text takes unescaped.
+bool PlainXml(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
 // The same as KML text (UTF-8, the seconds' mark escaped), after a prefix. The angle's text
 // holds digits, signs, points, the degree sign and the minutes' and seconds' marks.
 std::string DmsXml(std::string_view prefix, long double angle) {
@@ -102,7 +109,7 @@ std::string DmsXml(std::string_view prefix, long double angle) {
             out += "&quot;";
         else if (c == '\xB0')
             out += "\xC2\xB0";
-        else if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '<' && c != '>')
+        else if (PlainXml(c))
             out.push_back(c);
         else
             return std::string(prefix) + Cp1254ToUtf8(XmlEscaped(dms));
@@ -301,7 +308,11 @@ void PointPlacemarks(Session& s, bool mean, const GeoPosition* positions, std::v
         }
         const std::string height = GeneralNumber(p.height);
         out.push_back(open);
-        out.push_back(Concat({Tabs(4), "<name>", Cp1254ToUtf8(XmlEscaped(p.name)), "</name>"}));
+        // Most names are plain ASCII that XML takes as it is.
+        std::string escaped;
+        std::string_view name = p.name;
+        if (!std::all_of(name.begin(), name.end(), PlainXml)) name = escaped = Cp1254ToUtf8(XmlEscaped(p.name));
+        out.push_back(Concat({Tabs(4), "<name>", name, "</name>"}));
         out.push_back(descriptionOpen);
         // One text line whose carriage returns make five lines of the list.
         out.push_back(Concat({Tabs(5), "Easting :", FormatFixed(p.easting, 10, 3)}));
