@@ -1,17 +1,23 @@
 // Transverse Mercator series against PROJ's proj_trans on the same 10^6 points, both with
 // PROJ's exact tmerc and with its "+approx" series.
 // BM_TmAgainstProj times the three in paired runs and reports, per direction, the min and
-// median of the per-pair ratios (series time / PROJ time) as counters.
+// median of the per-pair ratios (series time / PROJ time) as counters, and prints them one
+// line per figure on stderr. BM_TmInverseTexts checks that TmInverse gives every text the program
+// writes as TmInverseIteration (the footpoint iteration alone) does, over 1.45 million points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "main/core/geodesy/geodesy.h"
+#include "main/core/text/text.h"
 
 namespace {
 
@@ -192,6 +198,86 @@ void BM_TmAgainstProj(benchmark::State& state) {
     state.counters["inv_exact_med"] = invExact.Median();
     state.counters["inv_approx_min"] = invApprox.Min();
     state.counters["inv_approx_med"] = invApprox.Median();
+    std::fprintf(stderr, "TmForward / PROJ tmerc exact: min %.2f median %.2f\n", fwdExact.Min(), fwdExact.Median());
+    std::fprintf(stderr, "TmForward / PROJ tmerc +approx: min %.2f median %.2f\n", fwdApprox.Min(), fwdApprox.Median());
+    std::fprintf(stderr, "TmInverse / PROJ tmerc exact: min %.2f median %.2f\n", invExact.Min(), invExact.Median());
+    std::fprintf(stderr, "TmInverse / PROJ tmerc +approx: min %.2f median %.2f\n", invApprox.Min(), invApprox.Median());
+}
+
+// Regions of realistic points: Turkey's 3-degree zones, the edges of 3- and 6-degree zones,
+// high latitudes, the southern hemisphere, the equator, zones around Greenwich and points far
+// off the meridian. Grid coordinates are taken as a record holds them (millimetres), then
+// inverted by TmInverse and TmInverseIteration; every text the program makes of the results
+// is compared: the record's latitude and longitude (15 digits), the Koordinat lists' 8 and 9
+// decimals, DMS with 5 decimals of seconds, geocentric X/Y/Z and a zone change's grid
+// coordinates.
+struct TextRegion {
+    const char* name;
+    double lat0, lat1, w0, w1, k0;
+    int points;
+    double firstMeridian = 27;  // the zones' central meridians: firstMeridian + 3 k, k = 0..6
+};
+
+void BM_TmInverseTexts(benchmark::State& state) {
+    const TextRegion regions[] = {{"Turkey TM3", 35, 43, 0, 1.5, 1.0, 600000},    {"TM3 zone edge", 35, 43, 1.3, 1.5, 1.0, 150000},
+                                  {"UTM zone edge", 35, 43, 2.5, 3.0, 0.9996, 150000}, {"high latitude", 55, 84, 0, 3.0, 0.9996, 150000},
+                                  {"south", -56, 0, 0, 3.0, 0.9996, 150000},         {"equator", -1, 1, 0, 3.0, 1.0, 50000},
+                                  {"around Greenwich", 35, 60, 0, 3.0, 1.0, 100000, -9},
+                                  {"far off the meridian", 20, 60, 3.0, 6.0, 1.0, 100000}};
+    long points = 0, differing = 0;
+    double worstSteps = 0;
+    for (auto _ : state) {
+        std::mt19937_64 gen(7);
+        for (const TextRegion& r : regions) {
+            long regionDiffering = 0;
+            std::uniform_real_distribution<double> la(r.lat0, r.lat1), ww(r.w0, r.w1);
+            std::uniform_int_distribution<int> zone(0, 6);
+            for (int i = 0; i < r.points; ++i) {
+                const double lat = la(gen), w = ww(gen) * ((gen() & 1) ? 1 : -1);
+                const double cm = r.firstMeridian + 3 * zone(gen);
+                tv::ProjectionState p;
+                p.centralMeridian = cm;
+                p.zoneScale = r.k0;
+                p.falseEasting = 500000;
+                p.southern = lat < 0;
+                p.projectionSet = true;
+                tv::PrepareEllipsoid(p, r.k0);
+                tv::TmForward(p, lat, cm + w);
+                const long double e = tv::StrToFloatL(tv::FormatFixed(p.easting, 0, 3));
+                const long double n = tv::StrToFloatL(tv::FormatFixed(p.northing, 0, 3));
+                tv::ProjectionState now = p, was = p;
+                tv::TmInverse(now, e, n, cm);
+                tv::TmInverseIteration(was, e, n, cm);
+                // The difference in 80-bit steps of the latitude, and of the longitude or its
+                // part from the central meridian, whichever is larger.
+                const long double lonScale = std::max(std::fabs(was.longitude), std::fabs(was.longitude - cm));
+                for (auto [d, scale] : {std::pair{now.latitude - was.latitude, std::fabs(was.latitude)},
+                                        std::pair{now.longitude - was.longitude, lonScale}})
+                    if (scale > 0) worstSteps = std::max(worstSteps, static_cast<double>(std::fabs(d) / scale * 0x1p63L));
+                auto texts = [&](tv::ProjectionState& q) {
+                    std::string t = tv::GeneralNumber(q.latitude) + ',' + tv::GeneralNumber(q.longitude);
+                    t += ',' + tv::FormatFixed(q.latitude, 11, 8) + ',' + tv::FormatFixed(q.longitude, 11, 8);
+                    t += ',' + tv::FormatFixed(q.latitude, 0, 9) + ',' + tv::FormatFixed(q.longitude, 0, 9);
+                    t += ',' + tv::AngleToDms(true, q.latitude) + ',' + tv::AngleToDms(true, q.longitude);
+                    tv::ProjectionState g = q;
+                    tv::GeodeticToCartesian(g, static_cast<double>(q.latitude), static_cast<double>(q.longitude), 100.0);
+                    t += ',' + tv::FormatFixed(g.x, 11, 8) + ',' + tv::FormatFixed(g.y, 11, 8) + ',' + tv::FormatFixed(g.z, 11, 4);
+                    g.centralMeridian = cm + 3;
+                    tv::TmForward(g, q.latitude, q.longitude);
+                    return t + ',' + tv::FormatFixed(g.easting, 10, 3) + ',' + tv::FormatFixed(g.northing, 10, 4);
+                };
+                if (texts(now) != texts(was)) {
+                    if (++regionDiffering <= 3) std::fprintf(stderr, "%s: %s | %s\n", r.name, texts(now).c_str(), texts(was).c_str());
+                }
+                ++points;
+            }
+            std::fprintf(stderr, "%s: %d points, %ld with a differing text\n", r.name, r.points, regionDiffering);
+            differing += regionDiffering;
+        }
+    }
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["differing"] = static_cast<double>(differing);
+    state.counters["worst_80bit_steps"] = worstSteps;
 }
 
 }  // namespace
@@ -201,3 +287,4 @@ BENCHMARK(BM_ProjTransForward)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_TmInverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjTransInverse)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_TmAgainstProj)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TmInverseTexts)->Unit(benchmark::kMillisecond)->Iterations(1);

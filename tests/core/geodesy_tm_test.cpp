@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "main/core/geodesy/geodesy.h"
 
@@ -123,6 +124,49 @@ TEST(TmForward, LongitudeDifferenceIsWrapped) {
     EXPECT_NEAR(static_cast<double>(p.northing), y + 10000000, 0.001);
     TmInverse(p, p.easting, p.northing, 177);
     EXPECT_NEAR(static_cast<double>(p.longitude), -179.5, 1e-8);
+}
+
+// TmInverse follows the footpoint iteration in double; every text is made from a result's
+// nearest double, and those must be the iteration's own.
+struct SameAsIteration {
+    const char* name;
+    double lat0, lat1, wMax, k0, cm;
+    long double a = 6378137.0L, inverseFlattening = 298.257223563L;
+};
+
+TEST(TmInverse, GivesTheIterationsDoubles) {
+    const SameAsIteration regions[] = {
+        {"Turkey", 35, 43, 1.6, 1.0, 33},        {"6 degree zone edge", 35, 43, 3.1, 0.9996, 39},
+        {"high latitude", 70, 84, 3, 0.9996, 21}, {"south", -56, -0.5, 3, 0.9996, 21},
+        {"near the equator", -2.5, 2.5, 3, 1.0, 27}, {"crossing Greenwich", 50, 54, 3, 1.0, 3},
+        {"international ellipsoid", 36, 42, 3, 0.9996, 39, 6378388.0L, 297.0L},
+    };
+    for (const SameAsIteration& r : regions) {
+        ProjectionState p = Zone(r.cm, r.k0, r.lat0 < 0);
+        p.a = r.a;
+        p.f = 1 / r.inverseFlattening;
+        PrepareEllipsoid(p, r.k0);
+        for (double lat = r.lat0; lat <= r.lat1; lat += (r.lat1 - r.lat0) / 97) {
+            for (double w = -r.wMax; w <= r.wMax; w += r.wMax / 23) {
+                TmForward(p, lat, r.cm + w);
+                ProjectionState fast = p, iteration = p;
+                TmInverse(fast, p.easting, p.northing, r.cm);
+                TmInverseIteration(iteration, p.easting, p.northing, r.cm);
+                const std::string at = std::string(r.name) + " " + std::to_string(lat) + " " + std::to_string(w);
+                ASSERT_EQ(static_cast<double>(fast.latitude), static_cast<double>(iteration.latitude)) << at;
+                ASSERT_EQ(static_cast<double>(fast.longitude), static_cast<double>(iteration.longitude)) << at;
+            }
+        }
+    }
+    // A state whose ellipsoid was set without PrepareEllipsoid keeps the iteration's results
+    // for the a it now has, whatever was prepared before.
+    ProjectionState p = Zone(33, 1);
+    p.a = 6377397.155L;
+    ProjectionState fast = p, iteration = p;
+    TmInverse(fast, 512345.678L, 4432109.876L, 33);
+    TmInverseIteration(iteration, 512345.678L, 4432109.876L, 33);
+    EXPECT_EQ(fast.latitude, iteration.latitude);
+    EXPECT_EQ(fast.longitude, iteration.longitude);
 }
 
 TEST(FootpointLatitude, RefusesNonFiniteAndNonConvergingInput) {

@@ -1,6 +1,9 @@
 #include "main/core/geodesy/geodesy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -114,6 +117,19 @@ void PrepareEllipsoid(ProjectionState& p, long double scale) {
     p.arc2 = (3.0L / 8.0L) * (p.e2 + p.e4 / 4.0L + 15.0L * p.e6 / 128.0L);
     p.arc4 = (15.0L / 256.0L) * (p.e4 + 3.0L * p.e6 / 4.0L);
     p.arc6 = 35.0L * p.e6 / 3072.0L;
+    ProjectionState::FootpointConstants& k = p.footpoint;
+    const double a = static_cast<double>(p.a);
+    k.a0 = a * static_cast<double>(p.arc0);
+    k.a2 = a * static_cast<double>(p.arc2);
+    k.a4 = a * static_cast<double>(p.arc4);
+    k.a6 = a * static_cast<double>(p.arc6);
+    k.inverseA0 = 1.0 / k.a0;
+    k.alpha2 = static_cast<double>(p.arc2 / p.arc0);
+    k.a = p.a;
+    k.ep2L = p.ep * p.ep;
+    k.ep2 = static_cast<double>(k.ep2L);
+    k.inverseCL = 1.0L / p.c;
+    k.inverseC = static_cast<double>(k.inverseCL);
 }
 
 namespace {
@@ -304,25 +320,115 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
     CheckFinite(p.northing, "TM forward");
 }
 
-void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian) {
-    if (p.c == 0) PrepareEllipsoid(p, p.zoneScale);
-    if (!std::isfinite(easting) || !std::isfinite(centralMeridian))
-        throw std::domain_error("Invalid floating point operation (TM inverse)");
-    long double x = easting - p.falseEasting;
-    long double nn = p.southern ? northing - kSouthernFalseNorthing : northing;
-    long double sp, cp;
-    long double fp = Footpoint(p, nn, sp, cp);
-    long double phi = fp * kDegToRad;
-    long double sec = 1.0L / cp;
-    long double t = sp * sec;
-    Radii r = RadiiFromCos(p, cp);
-    long double psi = r.v2, rho = r.m, nu = r.n;
-    long double k0 = p.k0;
-    // q stands for x / (k0 nu); the series run in powers of q^2, each term's factorial
-    // folded into its coefficient. Past the first term of each bracket (below 1e-3 of it)
-    // they are summed in double; the leading terms stay 80-bit.
-    long double q = x / (k0 * nu);
-    long double txq = t * x * q / (k0 * rho);
+namespace {
+
+// sin and cos of k/4096 radians for |k/4096| <= 1.5 (85.9 degrees), from the library once.
+struct FineSinCosTable {
+    static constexpr int kPerRadian = 4096;
+    static constexpr int kSteps = 6144;
+    struct Entry {
+        long double s, c;
+        double sd, cd;
+    } at[kSteps + 1];
+    FineSinCosTable() {
+        for (int k = 0; k <= kSteps; ++k) {
+            LibrarySinCos(static_cast<long double>(k) / kPerRadian, at[k].s, at[k].c);
+            at[k].sd = static_cast<double>(at[k].s);
+            at[k].cd = static_cast<double>(at[k].c);
+        }
+    }
+};
+
+const FineSinCosTable& FineTable() {
+    static const FineSinCosTable table;
+    return table;
+}
+
+// The footpoint iteration above, followed in double through its distance e from a reference
+// latitude near the root (a point of the fine table, so that its 80-bit sin and cos are at
+// hand): the arc's change over e is a Taylor series from the reference, so only the
+// reference needs an 80-bit arc. Every pass is the iteration's own pass (the same first
+// guess, step factor and stopping test), so it stops at the same latitude; the result differs
+// from the iteration's only in the last few 80-bit places. False (and the iteration is left
+// to decide) when a residual lies too near the stopping test, and within 3 degrees of the
+// equator or beyond the table (85.9 degrees), where the iteration's own last places spread
+// wider against the latitude, or against the longitude through 1 / cos.
+bool FollowFootpoint(const ProjectionState& p, long double n, long double& radOut, long double& sinOut, long double& cosOut) {
+    const ProjectionState::FootpointConstants& k = p.footpoint;
+    if (!(std::fabs(n) < 1e7L && std::fabs(n) > 3.3e5L) || k.a != p.a || !std::isfinite(p.k0) || p.k0 == 0) return false;
+    const FineSinCosTable& table = FineTable();
+    // The table entry nearest to x (nothing beyond the table), and its angle.
+    auto nearest = [&](double x, double& angle) -> const FineSinCosTable::Entry* {
+        const double scaled = std::fabs(x) * FineSinCosTable::kPerRadian;
+        if (!(scaled < FineSinCosTable::kSteps)) return nullptr;
+        const int i = static_cast<int>(scaled + 0.5);
+        angle = std::copysign(static_cast<double>(i) * (1.0 / FineSinCosTable::kPerRadian), x);
+        return &table.at[i];
+    };
+    // The reference: the table point nearest to the root's first-order estimate from the
+    // rectifying latitude mu, mu + (arc2 / arc0) sin 2mu: within 4e-5 of the root with sin and
+    // cos of mu (|mu| <= pi/2) from the first terms of their series.
+    const double mu = static_cast<double>(n) * (k.inverseA0 / static_cast<double>(p.k0)), mu2 = mu * mu;
+    const double sinMu = mu * (1 - mu2 * ((1.0 / 6.0) - mu2 * (1.0 / 120.0)));
+    const double cosMu = 1 - mu2 * (0.5 - mu2 * ((1.0 / 24.0) - mu2 * (1.0 / 720.0)));
+    double ref;
+    const FineSinCosTable::Entry* t = nearest(mu + 2 * k.alpha2 * sinMu * cosMu, ref);
+    if (!t) return false;
+    const bool south = ref < 0;
+    const long double sr = south ? -t->s : t->s, cr = t->c;
+    const double sd = south ? -t->sd : t->sd, cd = t->cd;
+    const long double rad0 = n * 9.002576e-6L * kDegToRad;
+    const double r0 = static_cast<double>(rad0);
+    // The iteration's step per metre of residual, from the cosine of its first guess.
+    const double d0 = r0 - ref, d02 = d0 * d0;
+    const double sinD0 = d0 - d0 * d02 * ((1.0 / 6.0) - d02 * (1.0 / 120.0));
+    const double cosD0m1 = d02 * (d02 * ((1.0 / 24.0) - d02 * (1.0 / 720.0)) - 0.5);
+    const double c0 = cd + (cd * cosD0m1 - sd * sinD0);
+    const double step = (k.ep2 * c0 * c0 + 1.0) * k.inverseC;
+    const double s2 = 2 * sd * cd, c2 = cd * cd - sd * sd;
+    const double s4 = 2 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+    const double s6 = s4 * c2 + c4 * s2, c6 = c4 * c2 - s4 * s2;
+    // The residual at the reference in 80 bits: the arc as ArcFromSinCos builds it.
+    const long double arc = p.a * (p.arc0 * ref - p.arc2 * (2.0L * sr * cr) +
+                                   (static_cast<double>(p.arc4) * s4 - static_cast<double>(p.arc6) * s6));
+    const double rr = static_cast<double>(n / p.k0 - arc);
+    // The arc's change over e, to e^6 (the e^7 term stays below 3e-14 m for |e| < 0.005).
+    const double m1 = k.a0 - 2 * k.a2 * c2 + 4 * k.a4 * c4 - 6 * k.a6 * c6;
+    const double m2 = 2 * k.a2 * s2 - 8 * k.a4 * s4 + 18 * k.a6 * s6;
+    const double m3 = (8 * k.a2 * c2 - 64 * k.a4 * c4 + 216 * k.a6 * c6) * (1.0 / 6.0);
+    const double m4 = (-16 * k.a2 * s2 + 256 * k.a4 * s4 - 1296 * k.a6 * s6) * (1.0 / 24.0);
+    const double m5 = (-32 * k.a2 * c2 + 1024 * k.a4 * c4 - 7776 * k.a6 * c6) * (1.0 / 120.0);
+    const double m6 = (64 * k.a2 * s2 - 4096 * k.a4 * s4 + 46656 * k.a6 * s6) * (1.0 / 720.0);
+    double e = static_cast<double>(rad0 - ref);
+    if (!(std::fabs(e) < 0.005)) return false;
+    for (int pass = 0; pass < 20; ++pass) {
+        const double e2 = e * e;
+        // Below 3e-4 the terms past e^4 stay under 1e-14 m.
+        const double change = std::fabs(e) < 3e-4 ? e * ((m1 + m2 * e) + e2 * (m3 + m4 * e))
+                                                  : e * ((m1 + m2 * e) + e2 * (m3 + m4 * e) + e2 * e2 * (m5 + m6 * e));
+        const double r = rr - change;
+        const double ar = std::fabs(r);
+        if (std::fabs(ar - 0.0005) < 1e-9) return false;
+        if (ar < 0.0005) {
+            if (!(std::fabs(e) < 3e-4)) return false;
+            radOut = ref + static_cast<long double>(e);
+            // sin e and cos e - 1: past e itself both are below 3e-8, so double holds them.
+            const long double sinR = static_cast<long double>(e) - e * e2 * ((1.0 / 6.0) - e2 * (1.0 / 120.0));
+            const long double cosM1 = e2 * (e2 * (1.0 / 24.0) - 0.5);
+            sinOut = sr;
+            cosOut = cr;
+            AddAngle(sinOut, cosOut, sinR, cosM1);
+            return true;
+        }
+        e += r * step;
+    }
+    return false;
+}
+
+// The two brackets of the inverse series in powers of q^2 = (x / (k0 nu))^2, each term's
+// factorial folded into its coefficient: past the first term of each bracket (below 1e-3 of
+// it) they are summed in double.
+[[gnu::always_inline]] inline void InverseRests(long double q, long double t, long double psi, double& latRest, double& lonRest) {
     double qq = static_cast<double>(q * q);
     double td = static_cast<double>(t), t2 = td * td, t4 = t2 * t2, t6 = t4 * t2;
     double ps = static_cast<double>(psi), ps2 = ps * ps, ps3 = ps2 * ps, ps4 = ps2 * ps2;
@@ -333,17 +439,117 @@ void TmInverse(ProjectionState& p, long double easting, long double northing, lo
     double d3 = ps + 2.0 * t2;
     double d5 = -4.0 * ps3 * (1.0 - 6.0 * t2) + ps2 * (9.0 - 68.0 * t2) + 72.0 * ps * t2 + 24.0 * t4;
     double d7 = 61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6;
-    double latRest = qq * (l4 * (1.0 / 24.0) - qq * (l6 * (1.0 / 720.0) - qq * l8 * (1.0 / 40320.0)));
-    double lonRest = qq * (d3 * (1.0 / 6.0) - qq * (d5 * (1.0 / 120.0) - qq * d7 * (1.0 / 5040.0)));
-    long double lat = phi - txq * (0.5L - latRest);
-    long double dlon = sec * q * (1.0L - lonRest);
+    latRest = qq * (l4 * (1.0 / 24.0) - qq * (l6 * (1.0 / 720.0) - qq * l8 * (1.0 / 40320.0)));
+    lonRest = qq * (d3 * (1.0 / 6.0) - qq * (d5 * (1.0 / 120.0) - qq * d7 * (1.0 / 5040.0)));
+}
+
+[[gnu::always_inline]] inline void StoreInverse(ProjectionState& p, long double lat, long double dlon, long double centralMeridian) {
     p.latitude = lat * kRadToDeg;
-    p.longitude = centralMeridian + WrapLongitude(dlon * kRadToDeg);
+    long double w = dlon * kRadToDeg;
+    if (!(w > -180.0L && w <= 180.0L)) w = WrapLongitude(w);
+    p.longitude = centralMeridian + w;
     if (p.longitude > 180.0L || p.longitude <= -180.0L) p.longitude = WrapLongitude(p.longitude);
-    CheckFinite(p.latitude, "TM inverse");
-    CheckFinite(p.longitude, "TM inverse");
+}
+
+// The series at footpoint phi (radians, with its sin and cos) as the iteration's results
+// have always been computed: radii by division.
+void InverseSeries(ProjectionState& p, long double x, long double phi, long double sp, long double cp, long double centralMeridian) {
+    long double sec = 1.0L / cp;
+    long double t = sp * sec;
+    Radii r = RadiiFromCos(p, cp);
+    long double k0 = p.k0;
+    long double q = x / (k0 * r.n);
+    long double txq = t * x * q / (k0 * r.m);
+    double latRest, lonRest;
+    InverseRests(q, t, r.v2, latRest, lonRest);
+    StoreInverse(p, phi - txq * (0.5L - latRest), sec * q * (1.0L - lonRest), centralMeridian);
+}
+
+// The same series with nu = c / v and rho = c / v^3 folded into one reciprocal.
+void InverseSeriesFast(ProjectionState& p, long double x, long double phi, long double sp, long double cp, long double centralMeridian) {
+    long double sec = 1.0L / cp;
+    long double t = sp * sec;
+    long double psi = p.footpoint.ep2L * cp * cp + 1.0L;
+    long double v = std::sqrt(psi);
+    long double inv = p.footpoint.inverseCL / p.k0;
+    long double q = x * v * inv;
+    long double txq = t * x * q * (psi * v) * inv;
+    double latRest, lonRest;
+    InverseRests(q, t, psi, latRest, lonRest);
+    StoreInverse(p, phi - txq * (0.5L - latRest), sec * q * (1.0L - lonRest), centralMeridian);
+}
+
+// The fast inverse stays within 8 80-bit steps (of the larger of the value and its part
+// from the series) of the iteration's over 1.45 million points of zones across the world
+// (the geodesy benchmark: from the equator to 84 degrees, up to 6 degrees off the
+// meridian); 24 leaves room.
+constexpr int kFastInverseSteps = 24;
+
+// Every text the program writes of a latitude or longitude is made from its nearest double.
+// True when v lies within kFastInverseSteps 80-bit steps of `scale` of a point where that
+// double changes (or v is tiny, or a power of two): there the last places in which the fast
+// inverse may differ could change a text, so the iteration decides.
+bool NearDoubleChange(long double v, long double scale) {
+    const double d = static_cast<double>(v);
+    if (!std::isfinite(d) || d == 0) return true;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    if (exponent < 60 || (bits & 0xfffffffffffffULL) == 0) return true;
+    const std::uint64_t ulpBits = static_cast<std::uint64_t>(exponent - 52) << 52;
+    double ulp;
+    std::memcpy(&ulp, &ulpBits, sizeof ulp);
+    const long double off = std::fabs(v - static_cast<long double>(d));
+    return off > 0.5L * ulp - kFastInverseSteps * 0x1p-63L * std::fabs(scale);
+}
+
+}  // namespace
+
+namespace {
+
+long double InverseNorthing(ProjectionState& p, long double easting, long double northing, long double centralMeridian) {
+    if (p.c == 0) PrepareEllipsoid(p, p.zoneScale);
+    if (!std::isfinite(easting) || !std::isfinite(centralMeridian))
+        throw std::domain_error("Invalid floating point operation (TM inverse)");
+    return p.southern ? northing - kSouthernFalseNorthing : northing;
+}
+
+void InverseByIteration(ProjectionState& p, long double x, long double nn, long double centralMeridian) {
+    long double sp, cp;
+    long double fp = Footpoint(p, nn, sp, cp);
+    InverseSeries(p, x, fp * kDegToRad, sp, cp, centralMeridian);
+}
+
+void CheckInverse(const ProjectionState& p) {
+    if (!std::isfinite(p.latitude) || !std::isfinite(p.longitude)) {
+        CheckFinite(p.latitude, "TM inverse");
+        CheckFinite(p.longitude, "TM inverse");
+    }
     // Far outside its zone the series no longer describes a point of the ellipsoid.
     if (std::fabs(p.latitude) > 90.0L) throw std::domain_error("Invalid floating point operation (TM inverse)");
+}
+
+}  // namespace
+
+void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian) {
+    const long double nn = InverseNorthing(p, easting, northing, centralMeridian);
+    const long double x = easting - p.falseEasting;
+    long double rad, sp, cp;
+    bool done = false;
+    if (FollowFootpoint(p, nn, rad, sp, cp)) {
+        InverseSeriesFast(p, x, rad, sp, cp, centralMeridian);
+        // The longitude's last places follow its difference from the central meridian.
+        const long double lonScale = std::max(std::fabs(p.longitude), std::fabs(p.longitude - centralMeridian));
+        done = !NearDoubleChange(p.latitude, p.latitude) && !NearDoubleChange(p.longitude, lonScale);
+    }
+    if (!done) InverseByIteration(p, x, nn, centralMeridian);
+    CheckInverse(p);
+}
+
+void TmInverseIteration(ProjectionState& p, long double easting, long double northing, long double centralMeridian) {
+    const long double nn = InverseNorthing(p, easting, northing, centralMeridian);
+    InverseByIteration(p, easting - p.falseEasting, nn, centralMeridian);
+    CheckInverse(p);
 }
 
 // ---------------------------------------------------------------------------------------

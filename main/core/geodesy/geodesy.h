@@ -44,6 +44,14 @@ struct ProjectionState {
     // Meridian arc series: arc = a (arc0 phi - arc2 sin 2phi + arc4 sin 4phi - arc6 sin 6phi),
     // fixed once per ellipsoid by PrepareEllipsoid (an unprepared state has e = 0).
     long double arc0 = 1, arc2 = 0, arc4 = 0, arc6 = 0;
+    // What the fast footpoint of TmInverse takes from the ellipsoid, fixed with the series by
+    // PrepareEllipsoid for the a it was given (a state whose a changed since is inverted by
+    // the iteration alone): the arc coefficients times a (a0 = a arc0 ...), 1 / a0,
+    // arc2 / arc0, ep^2 and 1 / c in double; ep^2 and 1 / c also in 80 bits.
+    struct FootpointConstants {
+        long double a = 0, ep2L = 0, inverseCL = 0;
+        double a0 = 0, a2 = 0, a4 = 0, a6 = 0, inverseA0 = 0, alpha2 = 0, ep2 = 0, inverseC = 0;
+    } footpoint;
     // Zone.
     long double zoneScale = 1;
     long double zoneWidth = 3;
@@ -109,7 +117,13 @@ void TmForward(ProjectionState& p, long double latitude, long double longitude, 
 // 10 000 000 that TmForward added is taken off the northing first, so callers pass the
 // northing as TmForward gave it and never take the 10 000 000 off themselves. A result that
 // is not finite or lies beyond the poles (far outside the zone) raises std::domain_error.
+// The footpoint is followed in double from a tabulated reference latitude; a result whose
+// nearest double (from which every text is made) the last 80-bit places could change is
+// left to TmInverseIteration.
 void TmInverse(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
+// The same inverse by the footpoint iteration alone, every pass with an 80-bit sin, cos and
+// arc: TmInverse gives the same nearest doubles, faster.
+void TmInverseIteration(ProjectionState& p, long double easting, long double northing, long double centralMeridian);
 
 // Fixes the project's zone from the CurrentRecord position and writes status panels 0..2.
 // Raises ConversionError for an unreadable latitude, longitude, "+lon_0=" or ellipsoidal
