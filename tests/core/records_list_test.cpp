@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,6 +97,42 @@ TEST(RecordList, RandomBatchesMatchAStableSortOfEverything) {
     RecordList r;
     r.assign(all);
     EXPECT_EQ(r.lines(), m.lines());
+}
+
+// The lines handed out by shared() are held, not copied: every change of the list afterwards
+// (through each of its changers) leaves what a holder was given as it was, and the list
+// shows its change.
+TEST(RecordList, ChangesLeaveTheSharedLinesAsTheyWere) {
+    const std::vector<std::string> start{"a", "c", "e"};
+    struct Case {
+        const char* change;
+        std::function<void(RecordList&)> apply;
+        std::vector<std::string> after;
+    };
+    const std::vector<Case> cases{
+        {"add", [](RecordList& l) { l.add("b"); }, {"a", "b", "c", "e"}},
+        {"removeAt", [](RecordList& l) { l.removeAt(1); }, {"a", "e"}},
+        {"removeIndices", [](RecordList& l) { l.removeIndices({0, 2}); }, {"c"}},
+        {"replaceAt", [](RecordList& l) { l.replaceAt(0, "d"); }, {"c", "d", "e"}},
+        {"assign", [](RecordList& l) { l.assign({"z", "y"}); }, {"y", "z"}},
+        {"clear", [](RecordList& l) { l.clear(); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        RecordList l;
+        for (const auto& line : start) l.add(line);
+        const LineList held = l.shared();
+        LineList second = held;
+        ASSERT_TRUE(held.sameLines(l.shared()));
+        c.apply(l);
+        EXPECT_EQ(Lines(l), c.after);
+        EXPECT_EQ(held, start);
+        EXPECT_EQ(second, start);
+        // A holder's own change is its own too.
+        second.push_back("x");
+        EXPECT_EQ(held, start);
+        EXPECT_EQ(second.back(), "x");
+    }
 }
 
 TEST(IsBaseLine, TestsCommaField7Exactly) {

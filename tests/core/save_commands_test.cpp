@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "main/core/views/grids.h"
+#include "main/core/views/web_map.h"
 #include "main/core/settings/language.h"
 #include "main/core/project/project_archive.h"
 #include "main/core/files/save_commands.h"
@@ -283,6 +285,25 @@ TEST(SaveDetay, NcnReplacesCommasInTheListAndSavesTheSameTwice) {
     EXPECT_EQ(f.Last().caption, "NCN");
     EXPECT_EQ(SaveByTab(f.s, SaveTabDetay, 2, f.P("b.ncn")), SaveOutcome::Saved);
     EXPECT_EQ(test::ReadFileBytes(f.P("b.ncn")), first);
+}
+
+// The NCN save turns the list itself into columns; the KML document built from the list
+// before keeps its placemarks (names, coordinates) as they were.
+TEST(SaveDetay, NcnSaveLeavesTheKmlAsItWasBuilt) {
+    Fixture f;
+    f.Records({PointLine("10:00:00", "A", "500000.000")});
+    f.s.tempFolder = f.t.folder / "";
+    Gog_Htm(f.s);
+    Kml(f.s);
+    const std::vector<std::string> kml = f.s.listBox3.lines();
+    ASSERT_NE(std::find(kml.begin(), kml.end(), "\t\t\t\t<name>A</name>"), kml.end());
+    EXPECT_EQ(SaveByTab(f.s, SaveTabDetay, 2, f.P("a.ncn")), SaveOutcome::Saved);
+    ASSERT_EQ(f.s.listBox11[0].find(','), std::string::npos);
+    EXPECT_EQ(f.s.listBox3.lines(), kml);
+    EXPECT_EQ(SaveByTab(f.s, SaveTabMap, 1, f.P("m.kmz")), SaveOutcome::Saved);
+    ArchiveEntry entry;
+    ASSERT_EQ(ReadFirstArchiveEntry(test::ReadFileBytes(f.P("m.kmz")), 1u << 20, entry), ArchiveError::None);
+    EXPECT_EQ(entry.data, RecordListText(kml));
 }
 
 TEST(SavePoligon, EmptyGridIsNothingToSaveForEveryFormat) {

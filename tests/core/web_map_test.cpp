@@ -85,7 +85,7 @@ struct Fixture {
         return {w.latitude, w.longitude};
     }
     std::string Page() { return ReadFile(s.tempFolder / "tmp.html"); }
-    std::string KmlText() { return RecordListText(s.listBox3); }
+    std::string KmlText() { return RecordListText(s.listBox3.lines()); }
     pugi::xml_document Parsed() {
         pugi::xml_document doc;
         const std::string text = KmlText();
@@ -166,6 +166,33 @@ TEST(WebMapPage, TwoPointProjectGivesExactlyTheseLines) {
     EXPECT_NEAR(static_cast<double>(lon2), 32.503701, 1e-7);
 }
 
+// A page far longer than the pieces it is written in: every point's lines are there once,
+// in order, and the page ends whole.
+TEST(WebMapPage, LongPageHoldsEveryPointOnceInOrder) {
+    Fixture f;
+    std::vector<std::string> detay;
+    for (int i = 0; i < 3000; ++i)
+        detay.push_back(f.Ncn("P" + std::to_string(i), 39.55L + i * 1e-5L, 32.50L + (i % 97) * 1e-5L));
+    f.s.listBox11 = detay;
+    Gog_Htm(f.s);
+    std::vector<std::string> expected, got;
+    for (const auto& ncn : detay) {
+        const auto [lat, lon] = f.Inverse(ncn);
+        std::string name = ncn;
+        name = Trim(NextCommaField(name));
+        expected.push_back("        myPlacemark = new ymaps.Placemark([" + GeneralNumber(lat) + ", " + GeneralNumber(lon) +
+                           "], { hintContent: '" + name + "'});");
+        expected.push_back("            myMap.geoObjects.add(myPlacemark);");
+    }
+    const auto lines = SplitCrLf(f.Page());
+    for (const auto& l : lines)
+        if (l.find("myPlacemark = new") != std::string::npos || l.find("geoObjects.add") != std::string::npos)
+            got.push_back(l);
+    EXPECT_EQ(got, expected);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "</html>");
+}
+
 TEST(WebMapPage, ScriptAddressIsASetting) {
     Fixture f;
     f.t.settings.values["MapScript"] = "http://127.0.0.1:8080/a\"b";
@@ -239,7 +266,8 @@ TEST(WebMapKml, MeanAndSingleFoldersInThisOrderWithTheirStyles) {
     EXPECT_EQ(marks[1].folder, "MEAS");
     EXPECT_EQ(marks[1].style, "#default1");
     // The document's frame, line for line up to the logo folder.
-    const std::vector<std::string> head(f.s.listBox3.begin(), f.s.listBox3.begin() + 8);
+    const auto lines = f.s.listBox3.lines();
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 8);
     EXPECT_EQ(head, (std::vector<std::string>{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
                                               "<kml xmlns=\"http://www.opengis.net/kml/2.2\">", "\t<Document>",
                                               "\t\t<name>RTK</name>", "\t\t<open>1</open>",
@@ -252,7 +280,7 @@ TEST(WebMapKml, MeanAndSingleFoldersInThisOrderWithTheirStyles) {
     EXPECT_NE(text.find("\t\t<Style id=\"linecolour\">\r\n\t\t<LineStyle><color>660000FF</color><width>3</width>"
                         "</LineStyle>\r\n"),
               std::string::npos);
-    EXPECT_EQ(f.s.listBox3.back(), "</kml>");
+    EXPECT_EQ(lines.back(), "</kml>");
 }
 
 TEST(WebMapKml, SouthernZonesTakeTheFalseNorthingOffInBothZoneModes) {
@@ -291,7 +319,7 @@ TEST(WebMapKml, DescriptionIsFiveLinesInTheListAndInTheKmz) {
     Fixture f;
     f.s.listBox11 = {f.Ncn("P1", 39.553105L, 32.503622L, "940.1")};
     Kml(f.s);
-    const auto& k = f.s.listBox3;
+    const auto k = f.s.listBox3.lines();
     auto at = std::find(k.begin(), k.end(), "\t\t\t\t<description>");
     ASSERT_NE(at, k.end());
     const std::vector<std::string> description(at + 1, at + 6);
@@ -364,13 +392,13 @@ TEST(WebMapFailure, UnreadableNumberIsShownAndKeepsThePreviousPageAndKml) {
     Gog_Htm(f.s);
     Kml(f.s);
     const std::string page = f.Page();
-    const std::vector<std::string> kml = f.s.listBox3;
+    const std::vector<std::string> kml = f.s.listBox3.lines();
 
     f.s.listBox11.push_back("        P2,500x,4380000.000,940.0 0 \"\"");
     EXPECT_THROW(Gog_Htm(f.s), ConversionError);
     EXPECT_THROW(Kml(f.s), ConversionError);
     EXPECT_EQ(f.Page(), page);
-    EXPECT_EQ(f.s.listBox3, kml);
+    EXPECT_EQ(f.s.listBox3.lines(), kml);
     // Nothing half written beside the page.
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(f.s.tempFolder)) files += e.path().filename().string().rfind("tmp.html", 0) == 0;

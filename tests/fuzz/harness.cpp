@@ -192,9 +192,11 @@ struct Harness::State {
         s.proj = ProjectionState{};
         s.rec = CurrentRecord{};
         s.listBox1.clear();
-        for (auto* l : {&s.listBox0, &s.listBox2, &s.listBox3, &s.listBox4, &s.listBox5, &s.listBox6, &s.listBox7,
-                        &s.listBox10, &s.listBox11, &s.listBox12, &s.listBox13, &s.listBox14})
+        for (auto* l : {&s.listBox2, &s.listBox4, &s.listBox5, &s.listBox6, &s.listBox7, &s.listBox12, &s.listBox13,
+                        &s.listBox14})
             l->clear();
+        for (auto* l : {&s.listBox0, &s.listBox10, &s.listBox11}) l->clear();
+        s.listBox3.clear();
         s.grids = GridViews{};
         s.currentFileName.clear();
         s.od1 = OpenDialogState{};

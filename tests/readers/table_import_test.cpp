@@ -132,6 +132,38 @@ TEST_F(ImportTest, XlsSheetOfTheWorkbook) {
     EXPECT_EQ(test::ReadFileBytes(ImportErrorLog(s)), "Row 3: easting \"yok\" is not a number\r\n");
 }
 
+// A workbook whose directory names are longer than their 64-byte field, or whose directory
+// chain runs outside the file, is refused with the reason before the workbook library reads it.
+TEST_F(ImportTest, DamagedWorkbookDirectoryIsRefused) {
+    const fs::path good = fs::path(TARVOLINE_SOURCE_DIR) / "tests/readers/data/import-points.xls";
+    const std::string bytes = test::ReadFileBytes(good);
+    const std::size_t sector = std::size_t{1} << static_cast<unsigned char>(bytes[0x1E]);
+    const std::size_t directory = (static_cast<unsigned char>(bytes[0x30]) + 1) * sector;
+    struct Case {
+        std::size_t at;
+        std::string patch;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {directory + 64, std::string("\xFF\xFF", 2), "a name in its directory is longer than its field"},
+        {directory + 128 + 64, std::string("\x42\x00", 2), "a name in its directory is longer than its field"},
+        {0x30, std::string("\x00\x00\x01\x00", 4), "its directory is damaged"},
+        {0x2C, std::string("\x00\x00\x00\x01", 4), "its allocation table is damaged"},
+    };
+    for (const Case& c : cases) {
+        std::string damaged = bytes;
+        damaged.replace(c.at, c.patch.size(), c.patch);
+        const fs::path file = ts.folder / "damaged.xls";
+        test::WriteFileBytes(file, damaged);
+        std::vector<std::string> parts;
+        std::string error;
+        EXPECT_FALSE(TableSourceParts(file, TableSourceKind::Xls, parts, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        SourceTable table;
+        EXPECT_FALSE(ReadSourceTable(file, {TableSourceKind::Xls, ',', true, 1}, table, error));
+    }
+}
+
 TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     const fs::path file = ts.folder / "points.dbf";
     DBFHandle h = DBFCreate(file.c_str());

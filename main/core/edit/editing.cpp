@@ -235,8 +235,8 @@ void SwapInRecords(Session& s, std::vector<std::string> lines) {
         lines.swap(sorted);
         RemapIndices(s, [&](std::size_t i) { return i < newIndex.size() ? newIndex[i] : i; });
     }
-    s.listBox1.assign(lines);
-    s.grids.grid0.lines = std::move(lines);
+    s.listBox1.assign(std::move(lines));  // already in order: the list keeps it
+    s.grids.grid0.lines = s.listBox1.shared();
     s.grids.grid0.deleteMarks.resize(s.grids.grid0.lines.size(), false);
     s.views().gridChanged(Grid0);
     s.views().recordsChanged();
@@ -351,8 +351,11 @@ void EditPoint(Session& s, std::size_t index, const std::string& line) {
                               (index + 1 == records.size() || RecordList::less(newLine, records[index + 1]));
     if (staysInPlace && s.grids.grid0.lines.size() == records.size()) {
         // The usual case: the line keeps its place, only it is replaced.
+        // The grid that shows the record list's own lines shows the changed list.
+        const bool shown = s.grids.grid0.lines.sameLines(s.listBox1.shared());
         s.listBox1.replaceAt(index, newLine);
-        s.grids.grid0.lines[index] = newLine;
+        if (shown) s.grids.grid0.lines = s.listBox1.shared();
+        else s.grids.grid0.lines.edit()[index] = newLine;
         s.views().gridChanged(Grid0);
         s.views().recordsChanged();
     } else {

@@ -445,8 +445,9 @@ SaveOutcome SaveByTab(Session& s, int tab, int filterIndex, const std::string& p
             switch (filterIndex) {
                 case 1: return Finish(s, path, GridHtml(s, grid), "Html");
                 case 2: {
+                    // The save turns the list itself into the file's columns (the KML lines keep theirs).
                     auto& list = tab == SaveTabPoligon ? s.listBox10 : s.listBox11;
-                    return Finish(s, path, NcnListText(list), "NCN");
+                    return Finish(s, path, NcnListText(list.edit()), "NCN");
                 }
                 case 3: return SaveGridXlsx(s, grid, path);
                 case 4: return SaveTemplateReport(s, grid, path);

@@ -150,46 +150,65 @@ ArchiveError ReadFirstArchiveEntry(std::string_view archive, std::size_t limit, 
     return ArchiveError::None;
 }
 
-bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
-    namespace fs = std::filesystem;
-    error.clear();
-    fs::path folder = target.parent_path();
+ReplacingFileWriter::ReplacingFileWriter(std::filesystem::path target) : target_(std::move(target)) {
     std::random_device rd;
-    fs::path temp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < 16 && !f; ++attempt) {
-        temp = folder / (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000u));
+    const std::filesystem::path folder = target_.parent_path();
+    for (int attempt = 0; attempt < 16 && !f_; ++attempt) {
+        temp_ = folder / (target_.filename().string() + ".tmp" + std::to_string(rd() % 1000000u));
         // "x": fail when the name exists, so no other file is ever overwritten.
 #ifdef _WIN32
-        f = _wfopen(temp.c_str(), L"wbx");
+        f_ = _wfopen(temp_.c_str(), L"wbx");
 #else
-        f = std::fopen(temp.c_str(), "wbx");
+        f_ = std::fopen(temp_.c_str(), "wbx");
 #endif
-        if (!f && errno != EEXIST) break;
+        if (!f_ && errno != EEXIST) break;
     }
-    if (!f) {
-        error = target.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int saved = errno;
-    if (std::fflush(f) != 0) ok = false, saved = errno;
-    if (std::fclose(f) != 0) ok = false, saved = errno;
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        error = target.string() + ": " + std::strerror(saved);
-        return false;
-    }
+    if (!f_) failure_ = errno;
+}
+
+ReplacingFileWriter::~ReplacingFileWriter() {
+    if (!f_) return;
+    std::fclose(f_);
     std::error_code ec;
-    fs::rename(temp, target, ec);
+    std::filesystem::remove(temp_, ec);
+}
+
+bool ReplacingFileWriter::write(std::string_view bytes) {
+    if (!f_ || failure_) return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) failure_ = errno;
+    return failure_ == 0;
+}
+
+bool ReplacingFileWriter::commit(std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
+    if (!f_) {
+        error = target_.string() + ": " + std::strerror(failure_);
+        return false;
+    }
+    if (std::fflush(f_) != 0 && !failure_) failure_ = errno;
+    if (std::fclose(f_) != 0 && !failure_) failure_ = errno;
+    f_ = nullptr;
+    std::error_code ec;
+    if (failure_) {
+        fs::remove(temp_, ec);
+        error = target_.string() + ": " + std::strerror(failure_);
+        return false;
+    }
+    fs::rename(temp_, target_, ec);
     if (ec) {
         std::error_code ignored;
-        fs::remove(temp, ignored);
-        error = target.string() + ": " + ec.message();
+        fs::remove(temp_, ignored);
+        error = target_.string() + ": " + ec.message();
         return false;
     }
     return true;
+}
+
+bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, std::string& error) {
+    ReplacingFileWriter file(target);
+    file.write(bytes);
+    return file.commit(error);
 }
 
 bool ReplaceFileKeepingBackup(const std::filesystem::path& target, std::string_view bytes, std::string& error) {

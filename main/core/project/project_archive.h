@@ -4,6 +4,7 @@
 // to disk and no entry name is used as a path.
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -43,6 +44,26 @@ ArchiveError ReadFirstArchiveEntry(std::string_view archive, std::size_t limit, 
 // the target, so a failed write leaves an existing target untouched. False with the
 // system's error text on failure.
 bool WriteFileReplacing(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+
+// The same for bytes written piece by piece: the temporary file is opened at once, each
+// write appends to it, commit renames it over the target. A writer destroyed without a
+// commit (a failure on the way) removes its temporary file and leaves the target alone.
+class ReplacingFileWriter {
+public:
+    explicit ReplacingFileWriter(std::filesystem::path target);
+    ~ReplacingFileWriter();
+    ReplacingFileWriter(const ReplacingFileWriter&) = delete;
+    ReplacingFileWriter& operator=(const ReplacingFileWriter&) = delete;
+    // False once a write failed (the rest is not written; commit tells the error).
+    bool write(std::string_view bytes);
+    // False with the system's error text when the file could not be opened, written or renamed.
+    bool commit(std::string& error);
+
+private:
+    std::filesystem::path target_, temp_;
+    std::FILE* f_ = nullptr;
+    int failure_ = 0;  // errno of the first failure
+};
 
 // Replaces a file the user agreed to overwrite: an existing file is first copied to its
 // path followed by ".~" (replacing an older backup); only when that backup exists are the

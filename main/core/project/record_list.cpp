@@ -98,17 +98,24 @@ void SortTail(std::vector<std::string>& lines, std::size_t from) {
 void RecordList::settle() const {
     if (sortedPrefix_ >= lines_.size()) return;
     if (lines_.size() - sortedPrefix_ > UINT32_MAX) throw std::length_error("record list too long");
-    SortTail(lines_, sortedPrefix_);
+    // Never shared here: the list is shared only once settled, and every add takes it back.
+    auto& lines = lines_.edit();
+    SortTail(lines, sortedPrefix_);
     if (sortedPrefix_ > 0) {
         auto cmp = [](const std::string& x, const std::string& y) { return less(x, y); };
-        std::inplace_merge(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(sortedPrefix_), lines_.end(), cmp);
+        std::inplace_merge(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(sortedPrefix_), lines.end(), cmp);
     }
-    sortedPrefix_ = lines_.size();
+    sortedPrefix_ = lines.size();
 }
 
 void RecordList::add(std::string line) {
     ++additions_;
     lines_.push_back(std::move(line));
+}
+
+const LineList& RecordList::shared() const {
+    settle();
+    return lines_;
 }
 
 void RecordList::clear() {
@@ -128,14 +135,15 @@ const std::string& RecordList::operator[](std::size_t i) const {
 
 const std::vector<std::string>& RecordList::lines() const {
     settle();
-    return lines_;
+    return lines_.lines();
 }
 
 void RecordList::removeAt(std::size_t i) {
     settle();
     if (i >= lines_.size()) throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-    sortedPrefix_ = lines_.size();
+    auto& lines = lines_.edit();
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    sortedPrefix_ = lines.size();
 }
 
 void RecordList::reserve(std::size_t n) { lines_.reserve(n); }
@@ -153,26 +161,29 @@ void RecordList::removeIndices(std::vector<std::size_t> indices) {
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     if (!indices.empty() && indices.back() >= lines_.size())
         throw std::out_of_range("List index out of bounds (" + std::to_string(indices.back()) + ")");
+    if (indices.empty()) return;
+    auto& lines = lines_.edit();
     std::size_t out = 0, k = 0;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (k < indices.size() && indices[k] == i) {
             ++k;
             continue;
         }
-        if (out != i) lines_[out] = std::move(lines_[i]);
+        if (out != i) lines[out] = std::move(lines[i]);
         ++out;
     }
-    lines_.resize(out);
-    sortedPrefix_ = lines_.size();
+    lines.resize(out);
+    sortedPrefix_ = lines.size();
 }
 
 void RecordList::replaceAt(std::size_t i, std::string line) {
     removeAt(i);
     auto cmp = [](const std::string& x, const std::string& y) { return less(x, y); };
     // After the equal lines already present, as an appended line would land.
-    auto pos = std::upper_bound(lines_.begin(), lines_.end(), line, cmp);
-    lines_.insert(pos, std::move(line));
-    sortedPrefix_ = lines_.size();
+    auto& lines = lines_.edit();
+    auto pos = std::upper_bound(lines.begin(), lines.end(), line, cmp);
+    lines.insert(pos, std::move(line));
+    sortedPrefix_ = lines.size();
 }
 
 std::ptrdiff_t RecordList::indexOf(std::string_view line) const {

@@ -231,7 +231,7 @@ void Stryaz(Session& s) {
 }
 
 void gpsdosya(Session& s) {
-    for (auto& line : s.listBox0) s.listBox1.add(std::move(line));
+    for (auto& line : s.listBox0.edit()) s.listBox1.add(std::move(line));
     s.listBox0.clear();
     s.views().recordsChanged();
 }

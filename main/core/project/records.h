@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/core/project/line_list.h"
 #include "main/core/text/datetime.h"
 
 namespace tv {
@@ -62,6 +63,9 @@ public:
     bool empty() const;
     const std::string& operator[](std::size_t i) const;
     const std::vector<std::string>& lines() const;  // sorted view
+    // The sorted lines to hold beside the list without copying them (see LineList): a later
+    // change of the list copies them for the list, the holders keep what they were given.
+    const LineList& shared() const;
     void removeAt(std::size_t i);
     void reserve(std::size_t n);
     // The comparison the list sorts by (ASCII case folding, then bytes).
@@ -81,7 +85,7 @@ public:
 
 private:
     void settle() const;
-    mutable std::vector<std::string> lines_;
+    mutable LineList lines_;
     mutable std::size_t sortedPrefix_ = 0;
     std::size_t additions_ = 0;
 };

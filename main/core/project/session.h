@@ -153,12 +153,12 @@ public:
     // Records.
     CurrentRecord rec;
     RecordList listBox1;                 // the record list
-    std::vector<std::string> listBox0;   // raw-line list
+    LineList listBox0;                   // raw-line list; after a rebuild the record list's lines
     std::vector<std::string> listBox2;   // coordinate list
-    std::vector<std::string> listBox3;   // KML lines (UTF-8)
+    KmlDocument listBox3;                // KML lines (UTF-8, web_map.h)
     WebMapState webMap;                  // the southern flag (web_map.h)
     std::vector<std::string> listBox4, listBox5, listBox6, listBox7;  // reader scratch lists
-    std::vector<std::string> listBox10, listBox11;  // NCN lines
+    LineList listBox10, listBox11;       // NCN lines (the KML lines share them)
     std::vector<std::string> listBox12, listBox13;  // total-station lists / queues
     TotalStationJob totalStation;  // the total-station job beside its lists (total_station_tab.h)
     std::vector<std::string> listBox14;             // deletion queue

@@ -306,7 +306,7 @@ void RG1Click(Session& s, int item) {
     PrepareEllipsoid(p, p.zoneScale);
     p.projectionSet = false;
     if (!s.listBox1.empty()) {
-        s.listBox0.assign(s.listBox1.lines().begin(), s.listBox1.lines().end());
+        s.listBox0 = s.listBox1.shared();
         s.listBox1.clear();
         gpsdosya(s);
         if (dataZoneKnown) {

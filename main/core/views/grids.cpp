@@ -20,28 +20,28 @@ namespace {
 // the end of the line is "0", as the tokenisers give when nothing is left. The rest is
 // the text after the last field taken.
 struct Fields {
-    std::vector<std::string_view> f;
+    static constexpr std::size_t kMost = 19;  // the most fields any line is cut into
+    std::array<std::string_view, kMost> f{};  // cut in place: no allocation per line
     std::string_view rest;
     std::size_t present = 0;
 };
 
 Fields CutFields(std::string_view line, std::size_t count) {
     Fields r;
-    r.f.reserve(count);
     std::size_t pos = 0;
     bool ended = false;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && i < Fields::kMost; ++i) {
         if (ended) {
-            r.f.push_back("0");
+            r.f[i] = "0";
             continue;
         }
         std::size_t c = line.find(',', pos);
         if (c == std::string_view::npos) {
-            r.f.push_back(line.substr(pos));
+            r.f[i] = line.substr(pos);
             ended = true;
             pos = line.size();
         } else {
-            r.f.push_back(line.substr(pos, c - pos));
+            r.f[i] = line.substr(pos, c - pos);
             pos = c + 1;
         }
         ++r.present;
@@ -489,9 +489,21 @@ long long DateTimeSeconds(std::string_view date, std::string_view time) {
 // ---- The coordinate and NCN lines ----
 
 std::string DetailPointLine(std::string_view detailLine) {
-    Fields d = DetailFields(detailLine);
-    return PadLeft(Underscored(d.f[2]), 10) + "," + std::string(d.f[11]) + "," + std::string(d.f[12]) + "," +
-           std::string(d.f[13]) + " 0 " + Quoted(T(d.rest));
+    const Fields d = DetailFields(detailLine);
+    const std::string name = PadLeft(Underscored(d.f[2]), 10);
+    const std::string code = Quoted(T(d.rest));
+    std::string out;
+    out.reserve(name.size() + d.f[11].size() + d.f[12].size() + d.f[13].size() + code.size() + 6);
+    out += name;
+    out += ',';
+    out += d.f[11];
+    out += ',';
+    out += d.f[12];
+    out += ',';
+    out += d.f[13];
+    out += " 0 ";
+    out += code;
+    return out;
 }
 
 // ---- The selection dialog ----
@@ -607,6 +619,12 @@ void Koryaz(Session& s, std::vector<std::string>& groupList, KoryazOutput& out) 
     s.grids.polsec.lines.clear();
     s.grids.polsec.checked.clear();
     if (groupList.empty()) return;
+    if (groupList.size() == 1) {
+        // A single point (most of a job): kept as it is, the list's room kept for the next.
+        out.details.push_back(std::move(groupList.front()));
+        groupList.clear();
+        return;
+    }
     std::vector<std::string> group;
     group.swap(groupList);
     try {
@@ -624,7 +642,6 @@ namespace {
 
 struct Candidate {
     std::string text;    // the candidate line: its order decides the groups
-    std::string detail;  // the detail line
     double e = 0, n = 0, h = 0;
     bool longOccupation = false;
 };
@@ -641,6 +658,18 @@ std::string Join(std::initializer_list<std::string_view> parts) {
         first = false;
     }
     return out;
+}
+
+// The candidate line's fields: 0 key, 1 interval, 2 easting, 3 northing, 4 height, 5 name,
+// 6 date, 7 time, 8 epochs, 9 interval, 10 satellites, 11 hRms, 12 vRms, 13 pdop,
+// 14 correction, 15 method, 16 status, 17 antenna height, 18 code. No field holds a comma
+// (each is a trimmed comma field, the code has its separators blanked), so the detail line
+// is cut from it rather than held beside it.
+constexpr std::size_t kCandidateFields = 19;
+std::string CandidateDetail(std::string_view text) {
+    const Fields f = CutFields(text, kCandidateFields);
+    return Join({f.f[6], f.f[7], f.f[5], f.f[8], f.f[9], f.f[10], f.f[11], f.f[13], f.f[16], f.f[15], f.f[17], f.f[2],
+                 f.f[3], f.f[4], f.f[18]});
 }
 
 // Easting and northing of a base in the current zone, worked out again from its position
@@ -709,6 +738,9 @@ void Doldur(Session& s) {
         return;
     }
     for (int t = 1; t <= 6; ++t) s.views().setTabVisible(t, true);
+    // The raw-line list keeps the record list's lines: shared, and the read's raw lines,
+    // whose reader is done, are let go before the views are built.
+    s.listBox0 = s.listBox1.shared();
 
     // Everything is built aside and put in place at the end, so a failure leaves the views
     // as they were rather than half built.
@@ -741,7 +773,6 @@ void Doldur(Session& s) {
             const std::string code = CodeText(f.rest);
             c.text = Join({key, interval, e, n, h, name, date, time, epochs, interval, sats, hrms, vrms, pdop, corr,
                            method, status, anth, code});
-            c.detail = Join({date, time, name, epochs, interval, sats, hrms, pdop, status, method, anth, e, n, h, code});
             auto ep = ParseInt(epochs);
             c.longOccupation = ep && *ep >= 10;
             cands.push_back(std::move(c));
@@ -766,9 +797,16 @@ void Doldur(Session& s) {
     KoryazOutput out;
     std::vector<std::string> groupList;
     // Short occupations: each is decided alone (a single point).
+    // Each candidate's detail line is cut from its text when it joins a group; the text is
+    // let go then (the group test below reads only the numbers).
+    auto detailOf = [](Candidate& c) {
+        std::string d = CandidateDetail(c.text);
+        std::string().swap(c.text);
+        return d;
+    };
     for (auto& c : cands)
         if (!c.longOccupation) {
-            groupList.push_back(c.detail);
+            groupList.push_back(detailOf(c));
             Koryaz(s, groupList, out);
         }
     // Groups: a line further than the criterion from the line before opens the next group.
@@ -779,10 +817,12 @@ void Doldur(Session& s) {
         if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
                      Above(std::fabs(c.h - prev->h), crit)))
             Koryaz(s, groupList, out);
-        groupList.push_back(c.detail);
+        groupList.push_back(detailOf(c));
         prev = &c;
     }
     Koryaz(s, groupList, out);
+    // The candidates are done with: their room goes back before the later views are built.
+    std::vector<Candidate>().swap(cands);
 
     SortLines(out.details, true);
     std::vector<std::string> lb10 = out.averagedLines, lb11;
@@ -814,19 +854,17 @@ void Doldur(Session& s) {
     CallLater(s, s.grids.later.quonCadCizim);
     CallLater(s, s.grids.later.gogHtm);
     CallLater(s, s.grids.later.kml);
-    s.listBox0 = records;
 }
 
 // ---- GpsGrid ----
 
 void GpsGrid(Session& s) {
-    const auto& records = s.listBox1.lines();
     sbarpercent(s, 0);
     auto& g = s.grids.grid0;
     // The hemisphere letters come from the position the last conversion left.
     g.titles = RtkTitles(s);
     g.vrsAsRtk = s.flags.vrsAsRtkFlag;
-    g.lines = records;  // empty when the record list is: the grid is cleared, not left stale
+    g.lines = s.listBox1.shared();  // empty when the record list is: the grid is cleared, not left stale
     g.deleteMarks.clear();
     ResetOrder(s, Grid0);
     if (!g.lines.empty()) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "main/core/project/line_list.h"
+
 namespace tv {
 
 class Session;
@@ -78,7 +80,7 @@ std::vector<std::string> DetayTitles(const Session& s);
 // ---- The grids' data in the session ----
 
 struct RtkGridData {
-    std::vector<std::string> lines;     // display copy of the record list
+    LineList lines;                     // the record list's lines as filled (shared, not copied)
     bool vrsAsRtk = false;              // VrsAsRtkFlag at the fill
     std::vector<bool> deleteMarks;      // per data row: queued for deletion (shown red)
     std::vector<std::string> titles;

@@ -1,6 +1,7 @@
 #include "main/core/views/web_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
@@ -210,12 +211,21 @@ std::string JsQuoted(std::string_view utf8) {
     return out;
 }
 
-std::string MapPageText(const std::string& scriptAddress, GeoPosition centre, const std::vector<MapPoint>& points) {
+namespace {
+
+// The page's text, piece by piece into `out` (a callable taking std::string_view), with the
+// points given by `point(i, name, latitude, longitude)` for i below count.
+template <class Out, class Point>
+void WriteMapPage(const std::string& scriptAddress, GeoPosition centre, std::size_t count, Point&& point, Out&& out) {
     std::string t;
-    t.reserve(1500 + 150 * points.size());
-    auto line = [&t](std::initializer_list<std::string_view> parts) {
+    auto line = [&t, &out](std::initializer_list<std::string_view> parts) {
         for (auto p : parts) t += p;
         t += "\r\n";
+        // Handed on in pieces of some 64 KiB, so a page of 10^6 points is never held whole.
+        if (t.size() >= (1u << 16)) {
+            out(std::string_view(t));
+            t.clear();
+        }
     };
     line({"<!DOCTYPE html>"});
     line({"<html xmlns=\"http://www.w3.org/1999/xhtml\">"});
@@ -232,10 +242,13 @@ std::string MapPageText(const std::string& scriptAddress, GeoPosition centre, co
     line({"                center: [", GeneralNumber(centre.latitude), ", ", GeneralNumber(centre.longitude), "],"});
     line({"                zoom:14"});
     line({"        });"});
-    for (const MapPoint& p : points) {
+    std::string name;
+    long double latitude = 0, longitude = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        point(i, name, latitude, longitude);
         // The hint is shown as markup: the name's markup is escaped, then quoted for the script.
-        line({"        myPlacemark = new ymaps.Placemark([", GeneralNumber(p.latitude), ", ", GeneralNumber(p.longitude),
-              "], { hintContent: ", JsQuoted(HtmlEscaped(p.name)), "});"});
+        line({"        myPlacemark = new ymaps.Placemark([", GeneralNumber(latitude), ", ", GeneralNumber(longitude),
+              "], { hintContent: ", JsQuoted(HtmlEscaped(name)), "});"});
         line({"            myMap.geoObjects.add(myPlacemark);"});
     }
     line({"        }"});
@@ -255,7 +268,23 @@ std::string MapPageText(const std::string& scriptAddress, GeoPosition centre, co
           "The map needs network access.\";</script>"});
     line({"</body>"});
     line({"</html>"});
-    return t;
+    if (!t.empty()) out(std::string_view(t));
+}
+
+}  // namespace
+
+std::string MapPageText(const std::string& scriptAddress, GeoPosition centre, const std::vector<MapPoint>& points) {
+    std::string text;
+    text.reserve(1500 + 150 * points.size());
+    WriteMapPage(
+        scriptAddress, centre, points.size(),
+        [&points](std::size_t i, std::string& name, long double& latitude, long double& longitude) {
+            name = points[i].name;
+            latitude = points[i].latitude;
+            longitude = points[i].longitude;
+        },
+        [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 void Gog_Htm(Session& s) {
@@ -267,18 +296,21 @@ void Gog_Htm(Session& s) {
     GeoPosition centre{s.proj.latitude, s.proj.longitude};
     if (!s.listBox10.empty()) centre = positions.front();
     if (!s.listBox11.empty()) centre = positions[s.listBox10.size()];
-    std::vector<MapPoint> points;
-    points.reserve(positions.size());
-    std::size_t i = 0;
-    for (const auto* list : {&s.listBox10, &s.listBox11})
-        for (const std::string& line : *list) {
-            const GeoPosition& g = positions[i++];
-            points.push_back({Cp1254ToUtf8(TrimView(NameField(line))), g.latitude, g.longitude});
-        }
-    const std::string page = MapPageText(MapScriptAddress(s), centre, points);
     if (s.tempFolder.empty()) throw std::runtime_error("tmp.html: no private temporary folder");
+    // The page goes to the file as it is written: the Poligon points, then the Detay points.
+    ReplacingFileWriter file(s.tempFolder / "tmp.html");
+    const std::size_t means = s.listBox10.size();
+    WriteMapPage(
+        MapScriptAddress(s), centre, positions.size(),
+        [&](std::size_t i, std::string& name, long double& latitude, long double& longitude) {
+            std::string rest = i < means ? s.listBox10[i] : s.listBox11[i - means];
+            name = Cp1254ToUtf8(Trim(NextCommaField(rest)));
+            latitude = positions[i].latitude;
+            longitude = positions[i].longitude;
+        },
+        [&file](std::string_view piece) { file.write(piece); });
     std::string error;
-    if (!WriteFileReplacing(s.tempFolder / "tmp.html", page, error)) throw std::runtime_error(error);
+    if (!file.commit(error)) throw std::runtime_error(error);
     // Kml, which follows at once, uses the same positions.
     s.webMap.positions = std::move(positions);
     s.webMap.positionsFresh = true;
@@ -286,17 +318,46 @@ void Gog_Htm(Session& s) {
 
 namespace {
 
-void PointPlacemarks(Session& s, bool mean, const GeoPosition* positions, std::vector<std::string>& out) {
+constexpr std::size_t kPlacemarkLines = 17;
+
+// The placemark of one NCN line at its position, line by line.
+template <class Emit>
+void Placemark(const std::string& ncnLine, const GeoPosition& g, bool mean, Emit&& emit) {
+    const char* style = mean ? "<styleUrl>#default0</styleUrl>" : "<styleUrl>#default1</styleUrl>";
+    const NcnPoint p = CutNcnLine(ncnLine, true);
+    const std::string height = GeneralNumber(p.height);
+    emit(Tabs(3) + "<Placemark>");
+    // Most names are plain ASCII that XML takes as it is.
+    std::string escaped;
+    std::string_view name = p.name;
+    if (!std::all_of(name.begin(), name.end(), PlainXml)) name = escaped = Cp1254ToUtf8(XmlEscaped(p.name));
+    emit(Concat({Tabs(4), "<name>", name, "</name>"}));
+    emit(Tabs(4) + "<description>");
+    // One text line whose carriage returns make five lines of the list.
+    emit(Concat({Tabs(5), "Easting :", FormatFixed(p.easting, 10, 3)}));
+    emit("Northing :" + FormatFixed(p.northing, 10, 3));
+    emit("Elev. :" + height);
+    emit(DmsXml("Latitude :", g.latitude));
+    emit(DmsXml("Longitude:", g.longitude));
+    emit(Tabs(4) + "</description>");
+    emit(Tabs(4) + style);
+    emit(Tabs(4) + "<visibility>1</visibility>");
+    emit(Tabs(4) + "<open>0</open>");
+    emit(Tabs(4) + "<Point>");
+    emit(Concat({Tabs(5), "<coordinates>", GeneralNumber(g.longitude), ",", GeneralNumber(g.latitude), ",", height,
+                 "</coordinates>"}));
+    emit(Tabs(4) + "</Point>");
+    emit(Tabs(3) + "</Placemark>");
+}
+
+// The positions of one NCN list's placemarks: those Gog_Htm converted when given, else
+// converted here. Every line is read as the placemark will read it and every position must
+// be writable, so whatever would fail in writing the placemarks fails here, before the
+// document replaces the previous one.
+std::vector<GeoPosition> PlacemarkPositions(Session& s, const LineList& list, const GeoPosition* positions) {
     GridToGeographic geo(s, s.webMap.southern);
-    const auto& list = mean ? s.listBox10 : s.listBox11;
-    // The lines that are the same for every point.
-    const std::string open = Tabs(3) + "<Placemark>", descriptionOpen = Tabs(4) + "<description>",
-                      descriptionClose = Tabs(4) + "</description>",
-                      style = Tabs(4) + (mean ? "<styleUrl>#default0</styleUrl>" : "<styleUrl>#default1</styleUrl>"),
-                      visibility = Tabs(4) + "<visibility>1</visibility>", openFlag = Tabs(4) + "<open>0</open>",
-                      pointOpen = Tabs(4) + "<Point>", pointClose = Tabs(4) + "</Point>",
-                      close = Tabs(3) + "</Placemark>";
-    out.reserve(out.size() + 17 * list.size());
+    std::vector<GeoPosition> out;
+    out.reserve(list.size());
     for (std::size_t k = 0; k < list.size(); ++k) {
         const NcnPoint p = CutNcnLine(list[k], true);
         GeoPosition g;
@@ -306,35 +367,63 @@ void PointPlacemarks(Session& s, bool mean, const GeoPosition* positions, std::v
             geo.convert(p.easting, p.northing);
             g = {geo.latitude, geo.longitude};
         }
-        const std::string height = GeneralNumber(p.height);
-        out.push_back(open);
-        // Most names are plain ASCII that XML takes as it is.
-        std::string escaped;
-        std::string_view name = p.name;
-        if (!std::all_of(name.begin(), name.end(), PlainXml)) name = escaped = Cp1254ToUtf8(XmlEscaped(p.name));
-        out.push_back(Concat({Tabs(4), "<name>", name, "</name>"}));
-        out.push_back(descriptionOpen);
-        // One text line whose carriage returns make five lines of the list.
-        out.push_back(Concat({Tabs(5), "Easting :", FormatFixed(p.easting, 10, 3)}));
-        out.push_back(Concat({"Northing :", FormatFixed(p.northing, 10, 3)}));
-        out.push_back(Concat({"Elev. :", height}));
-        out.push_back(DmsXml("Latitude :", g.latitude));
-        out.push_back(DmsXml("Longitude:", g.longitude));
-        out.push_back(descriptionClose);
-        out.push_back(style);
-        out.push_back(visibility);
-        out.push_back(openFlag);
-        out.push_back(pointOpen);
-        out.push_back(Concat({Tabs(5), "<coordinates>", GeneralNumber(g.longitude), ",", GeneralNumber(g.latitude), ",",
-                              height, "</coordinates>"}));
-        out.push_back(pointClose);
-        out.push_back(close);
+        if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude)) {
+            DmsXml("", g.latitude);  // raises as the placemark's text would
+            DmsXml("", g.longitude);
+        }
+        out.push_back(g);
     }
+    return out;
 }
 
 }  // namespace
 
-void nokdon(Session& s, bool mean, std::vector<std::string>& out) { PointPlacemarks(s, mean, nullptr, out); }
+std::size_t KmlDocument::size() const {
+    std::size_t n = lines_.size();
+    for (const auto& p : placemarks_) n += kPlacemarkLines * p.ncn.size();
+    return n;
+}
+
+void KmlDocument::addPlacemarks(LineList ncn, std::vector<GeoPosition> positions, bool mean) {
+    placemarks_.push_back({lines_.size(), std::move(ncn), std::move(positions), mean});
+}
+
+void KmlDocument::forEachLine(const std::function<void(std::string_view)>& f) const {
+    std::size_t next = 0;
+    auto linesUpTo = [&](std::size_t end) {
+        for (; next < end; ++next) f(lines_[next]);
+    };
+    auto emit = [&f](const std::string& line) { f(line); };
+    for (const Placemarks& p : placemarks_) {
+        linesUpTo(p.at);
+        for (std::size_t k = 0; k < p.ncn.size(); ++k) Placemark(p.ncn[k], p.positions[k], p.mean, emit);
+    }
+    linesUpTo(lines_.size());
+}
+
+std::vector<std::string> KmlDocument::lines() const {
+    std::vector<std::string> out;
+    out.reserve(size());
+    forEachLine([&out](std::string_view l) { out.emplace_back(l); });
+    return out;
+}
+
+std::string KmlDocument::text() const {
+    std::string out;
+    forEachLine([&out](std::string_view l) {
+        out += l;
+        out += "\r\n";
+    });
+    return out;
+}
+
+void nokdon(Session& s, bool mean, std::vector<std::string>& out) {
+    const LineList& list = mean ? s.listBox10 : s.listBox11;
+    const auto positions = PlacemarkPositions(s, list, nullptr);
+    out.reserve(out.size() + kPlacemarkLines * list.size());
+    for (std::size_t k = 0; k < list.size(); ++k)
+        Placemark(list[k], positions[k], mean, [&out](std::string l) { out.push_back(std::move(l)); });
+}
 
 void cizdon(Session& s, std::vector<std::string>& out) {
     out.push_back(Tabs(2) + "<Placemark><name>TRACK</name>");
@@ -354,9 +443,9 @@ void cizdon(Session& s, std::vector<std::string>& out) {
     out.push_back(Tabs(2) + "</Placemark>");
 }
 
-std::vector<std::string> KmlLines(Session& s) {
+KmlDocument KmlDocumentOf(Session& s) {
     std::vector<std::string> k;
-    k.reserve(64 + 16 * (s.listBox10.size() + s.listBox11.size()));
+    KmlDocument doc;
     const EditionTexts& edition = EditionConfiguration();
     const EditionOverlay overlay = EditionOverlayOf(s.mirror.editionIndex);
     k.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -399,23 +488,31 @@ std::vector<std::string> KmlLines(Session& s) {
         const auto& cached = s.webMap.positions;
         const bool fresh = s.webMap.positionsFresh && cached.size() == s.listBox10.size() + s.listBox11.size();
         for (const bool mean : {true, false}) {
-            if ((mean ? s.listBox10 : s.listBox11).empty()) continue;
+            const LineList& list = mean ? s.listBox10 : s.listBox11;
+            if (list.empty()) continue;
             k.push_back(Tabs(2) + "<Folder>");
             k.push_back(Tabs(3) + (mean ? "<name>MEAN</name>" : "<name>MEAS</name>"));
-            PointPlacemarks(s, mean, fresh ? cached.data() + (mean ? 0 : s.listBox10.size()) : nullptr, k);
+            for (auto& line : k) doc.addLine(std::move(line));
+            k.clear();
+            doc.addPlacemarks(
+                list, PlacemarkPositions(s, list, fresh ? cached.data() + (mean ? 0 : s.listBox10.size()) : nullptr),
+                mean);
             k.push_back(Tabs(2) + "</Folder>");
         }
     }
     k.push_back(Tabs(1) + "</Document>");
     k.push_back("</kml>");
-    return k;
+    for (auto& line : k) doc.addLine(std::move(line));
+    return doc;
 }
+
+std::vector<std::string> KmlLines(Session& s) { return KmlDocumentOf(s).lines(); }
 
 void Kml(Session& s) {
     // Built whole first: a failure leaves the previous KML lines in place.
-    std::vector<std::string> lines;
+    KmlDocument lines;
     try {
-        lines = KmlLines(s);
+        lines = KmlDocumentOf(s);
     } catch (...) {
         s.webMap.positionsFresh = false;
         throw;
@@ -427,6 +524,7 @@ void Kml(Session& s) {
 }
 
 std::string KmzBytes(const std::vector<std::string>& lines) { return OneEntryArchiveBytes("doc.kml", RecordListText(lines)); }
+std::string KmzBytes(const KmlDocument& document) { return OneEntryArchiveBytes("doc.kml", document.text()); }
 
 void InstallWebMap(Session& s) {
     s.grids.later.gogHtm = [](Session& x) { Gog_Htm(x); };

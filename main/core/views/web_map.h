@@ -10,9 +10,13 @@
 // so an unreadable number raises ConversionError and leaves the previous page and KML as
 // they were.
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "main/core/project/line_list.h"
 
 namespace tv {
 
@@ -20,6 +24,42 @@ class Session;
 
 struct GeoPosition {
     long double latitude = 0, longitude = 0;
+};
+
+// The KML document as Kml leaves it (ListBox3), UTF-8 lines. The point placemarks, 17 lines
+// a point, are written out only when the lines are asked for (the KMZ save): the document
+// keeps the NCN lines they come from (shared with ListBox10 and ListBox11, not copied) and
+// the positions Kml worked out for them; every other line is held as it is.
+class KmlDocument {
+public:
+    KmlDocument() = default;
+    KmlDocument(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    KmlDocument(std::initializer_list<std::string> lines) : lines_(lines) {}
+
+    bool empty() const { return lines_.empty() && placemarks_.empty(); }
+    std::size_t size() const;  // lines
+    void clear() { *this = KmlDocument(); }
+    // Every line in order.
+    void forEachLine(const std::function<void(std::string_view)>& f) const;
+    std::vector<std::string> lines() const;
+    // The lines, each followed by CR LF: the KMZ's entry.
+    std::string text() const;
+    friend bool operator==(const KmlDocument& a, const KmlDocument& b) { return a.lines() == b.lines(); }
+
+    // Building: lines, then the placemarks of one NCN list (mean: the Poligon points with
+    // style "#default0", else the Detay points with "#default1") at the current end.
+    void addLine(std::string line) { lines_.push_back(std::move(line)); }
+    void addPlacemarks(LineList ncn, std::vector<GeoPosition> positions, bool mean);
+
+private:
+    struct Placemarks {
+        std::size_t at = 0;  // written before lines_[at]
+        LineList ncn;
+        std::vector<GeoPosition> positions;
+        bool mean = false;
+    };
+    std::vector<std::string> lines_;
+    std::vector<Placemarks> placemarks_;
 };
 
 // The map tab's own state besides ListBox3.
@@ -55,7 +95,8 @@ std::string HtmlEscaped(std::string_view utf8);
 void Gog_Htm(Session& s);
 // Builds the KML document into ListBox3 (UTF-8 lines).
 void Kml(Session& s);
-// The KML document's lines (UTF-8) as Kml puts them into ListBox3.
+// The KML document as Kml puts it into ListBox3, and its lines (UTF-8).
+KmlDocument KmlDocumentOf(Session& s);
 std::vector<std::string> KmlLines(Session& s);
 // The point placemarks of one NCN list (mean: ListBox10 with style "#default0", else
 // ListBox11 with "#default1"), appended to out.
@@ -66,6 +107,7 @@ void cizdon(Session& s, std::vector<std::string>& out);
 // The KMZ: a zip with one entry "doc.kml", the lines each followed by CR LF, bytes unchanged.
 // Raises std::runtime_error when the zip library fails.
 std::string KmzBytes(const std::vector<std::string>& lines);
+std::string KmzBytes(const KmlDocument& document);
 
 // Makes Doldur write the page and the KML after every rebuild that leaves records.
 void InstallWebMap(Session& s);

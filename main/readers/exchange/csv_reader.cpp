@@ -102,7 +102,7 @@ void CsvRead::run() {
     s_.antenna.l1 = "0.0791";
     s_.antenna.shmp = "0.038";
     s_.listBox0 = LoadTextLines(PathFromUtf8(s_.currentFileName));
-    std::vector<std::string>& lines = s_.listBox0;
+    std::vector<std::string>& lines = s_.listBox0.edit();
     if (lines.empty()) return;
     // An export written in UTF-8 (with or without its byte-order mark) is taken to the code page.
     if (StartsWith(lines[0], kBom) || Contains(lines[0], kHeaderCUtf8)) {

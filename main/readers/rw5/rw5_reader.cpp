@@ -195,7 +195,7 @@ long long GtSeconds(std::string text) {
 // The state of one read that the own reading and the first pass share.
 class Rw5Read {
 public:
-    explicit Rw5Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+    explicit Rw5Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0.edit()) {}
 
     void startRead();
     void firstPass();

@@ -93,7 +93,7 @@ GpsTimes GtTimes(const std::string& line) {
 
 class T300Read {
 public:
-    explicit T300Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+    explicit T300Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0.edit()) {}
     void run();
 
 private:

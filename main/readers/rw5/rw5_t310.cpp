@@ -56,7 +56,7 @@ void SetDateTime(CurrentRecord& r) {
 
 class T310Read {
 public:
-    explicit T310Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+    explicit T310Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0.edit()) {}
     void loop();
     void finish();
 
@@ -270,7 +270,7 @@ bool IsColonAngleRecord(const std::string& l) {
 
 class T320Read {
 public:
-    explicit T320Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+    explicit T320Read(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0.edit()) {}
     void run();
 
 private:

@@ -62,7 +62,7 @@ std::string SatAngle(const std::string& degrees, const std::string& minutes, con
 
 class SatCollect_ {
 public:
-    SatCollect_(Session& s, SatCollection& c) : s_(s), r_(s.rec), lines_(s.listBox0), c_(c) {}
+    SatCollect_(Session& s, SatCollection& c) : s_(s), r_(s.rec), lines_(s.listBox0.edit()), c_(c) {}
     void run();
 
 private:

@@ -52,7 +52,7 @@ std::string FirstCommaField(const std::string& line) {
 
 class RtkTextRead {
 public:
-    explicit RtkTextRead(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0) {}
+    explicit RtkTextRead(Session& s) : s_(s), r_(s.rec), lines_(s.listBox0.edit()) {}
     void run();
 
 private:
