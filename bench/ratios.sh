@@ -9,7 +9,8 @@
 #   - the program's peak resident size against the size of the file it opened;
 #   - the proj command line (tmerc exact and +approx, forward and inverse) against the series
 #     on the same points (bench_tm_points), and the in-process pairs of bench_geodesy_bench;
-#   - zip of the RTK grid's text against the .xlsx save of the same grid (bench_xlsx_save).
+#   - zip of the RTK grid's text against the .xlsx save of the same grid, and against
+#     libxlsxwriter alone writing the same cells (bench_xlsx_save).
 # Prints one line per figure: name, each pair's ratio, min, median, target, met / not met.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -67,6 +68,7 @@ figure tm_fwd_vs_proj_cli_approx - "TmForward per point / proj command line, +ap
 figure tm_inv_vs_proj_cli_exact - "TmInverse per point / proj -I, exact, per point"
 figure tm_inv_vs_proj_cli_approx - "TmInverse per point / proj -I, +approx, per point"
 figure xlsx_vs_zip 3 ".xlsx save of the RTK grid / zip of its text"
+figure xlsx_floor_vs_zip - "libxlsxwriter alone writing the same cells / zip of the text"
 
 gpsbabel_run() { gpsbabel -i gpx -f "$gpx" -o unicsv -F "$work/gpsbabel.csv"; }
 for ((p = 1; p <= pairs; p++)); do
@@ -103,6 +105,7 @@ done
 while read -r line; do
   echo "  $line" >&2
   add xlsx_vs_zip "$(echo "$(field xlsx_s "$line") / $(field zip_s "$line")" | bc -l)"
+  add xlsx_floor_vs_zip "$(echo "$(field floor_s "$line") / $(field zip_s "$line")" | bc -l)"
 done <"$work/xlsx.out"
 
 # The in-process pairs of the geodesy benchmark (its own points, PROJ's proj_trans).

@@ -24,6 +24,8 @@ constexpr Code kCodes[] = {
     {"ELK", "ELK"}, {"SINIR", "SINIR"}, {"\xC7\x45\xDDT", "\xC3\x87" "E\xC4\xB0T"}, {"KANAL", "KANAL"},
 };
 
+constexpr std::size_t kCodeCount = sizeof kCodes / sizeof kCodes[0];
+
 int DaysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -50,6 +52,7 @@ const JobPoint& PointStream::next() {
     p.index = count_++;
     p.newSite = pointsLeftOnSite_ <= 0;
     if (p.newSite) {
+        ++p.site;
         // A new site somewhere in the zone of 33° east, set up with its own base.
         pointsLeftOnSite_ = 1500 + static_cast<int>(3000 * uniform());
         p.baseLat = 38.6 + 1.8 * uniform();
@@ -87,7 +90,8 @@ const JobPoint& PointStream::next() {
     char name[24];
     std::snprintf(name, sizeof name, "P%ld", p.index + 1);
     p.name = name;
-    const Code& code = kCodes[static_cast<std::size_t>(uniform() * (sizeof kCodes / sizeof kCodes[0]))];
+    p.codeIndex = static_cast<int>(uniform() * kCodeCount);
+    const Code& code = kCodes[static_cast<std::size_t>(p.codeIndex)];
     p.code = code.cp1254;
     p.codeUtf8 = code.utf8;
     p.hrms = 0.005 + 0.025 * uniform();
@@ -139,9 +143,6 @@ std::string DmsText(double degrees) {
     return buf;
 }
 
-namespace {
-
-// WGS84 geocentric X, Y, Z of a point.
 void Geocentric(double lat, double lon, double h, double& x, double& y, double& z) {
     constexpr double a = 6378137.0, f = 1 / 298.257223563, e2 = f * (2 - f);
     const double phi = lat * kPi / 180, lam = lon * kPi / 180;
@@ -150,6 +151,29 @@ void Geocentric(double lat, double lon, double h, double& x, double& y, double& 
     y = (n + h) * std::cos(phi) * std::sin(lam);
     z = (n * (1 - e2) + h) * std::sin(phi);
 }
+
+long long UnixSeconds(const JobPoint& p) {
+    // Days from 1970-01-01 of the civil date (proleptic Gregorian).
+    const int y = p.month <= 2 ? p.year - 1 : p.year;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (p.month + (p.month > 2 ? -3 : 9)) + 2) / 5 + p.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+    return days * 86400 + p.secondOfDay - 3 * 3600;  // local time is UTC+3
+}
+
+std::vector<JobPoint> TakePoints(long points) {
+    std::vector<JobPoint> out;
+    out.reserve(static_cast<std::size_t>(points));
+    PointStream ps;
+    for (long i = 0; i < points; ++i) out.push_back(ps.next());
+    return out;
+}
+
+const char* CodeText(int index) { return kCodes[static_cast<std::size_t>(index) % kCodeCount].cp1254; }
+
+namespace {
 
 // Easting and northing in the 3° zone of 33° east, as the program projects.
 void Grid33(double lat, double lon, double& east, double& north) {
@@ -170,9 +194,10 @@ struct When {
     }
 };
 
-// A file of `head`, a part per point written by `point`, and `tail`.
-template <class Point>
-void WritePoints(const std::filesystem::path& file, long points, const char* head, const char* tail, Point point) {
+}  // namespace
+
+void WriteEachPoint(const std::filesystem::path& file, long points, const char* head, const char* tail,
+                    const std::function<void(OutFile&, const JobPoint&)>& point) {
     OutFile out(file);
     PointStream ps;
     out.put(head);
@@ -181,7 +206,11 @@ void WritePoints(const std::filesystem::path& file, long points, const char* hea
     out.close();
 }
 
-}  // namespace
+void GpsTime(const JobPoint& p, long long& week, long long& second) {
+    const long long gps = UnixSeconds(p) - 315964800 + 18;  // from 1980-01-06
+    week = gps / 604800;
+    second = gps % 604800;
+}
 
 tv::ProjectionState Zone33() {
     tv::ProjectionState p;
@@ -194,13 +223,12 @@ tv::ProjectionState Zone33() {
 }
 
 void WriteRw5Job(const std::filesystem::path& file, long points) {
-    long site = 0;
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "JB,NMBUYUK,DT05-14-2024,TM07:30:00\r\n--RTK Method: RTK, Radio\r\n"
                 "--Antenna Type: [GNSS ROVER],RA0.0800m,SHMP0.0450m,L10.0620m\r\nLS,HR2.000\r\n",
-                "", [&](OutFile& out, const JobPoint& p) {
+                "", [](OutFile& out, const JobPoint& p) {
                     if (p.newSite)
-                        out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", ++site, DmsText(p.baseLat).c_str(),
+                        out.printf("BP,PNB%ld,LA%s,LN%s,EL%.3f,AG1.650\r\n", p.site, DmsText(p.baseLat).c_str(),
                                    DmsText(p.baseLon).c_str(), p.baseHeight);
                     const int t = p.secondOfDay;
                     out.printf("GPS,PN%s,LA%s,LN%s,EL%.3f,--%s\r\n"
@@ -213,7 +241,7 @@ void WriteRw5Job(const std::filesystem::path& file, long points) {
 }
 
 void WriteGpxFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<gpx version=\"1.1\" creator=\"tarvoline bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n",
                 "</gpx>\n", [](OutFile& out, const JobPoint& p) {
@@ -227,14 +255,14 @@ void WriteGpxFile(const std::filesystem::path& file, long points) {
 }
 
 void WriteLonLatText(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "",
+    WriteEachPoint(file, points, "", "",
                 [](OutFile& out, const JobPoint& p) { out.printf("%.9f %.9f\n", p.lon, p.lat); });
 }
 
 void WriteCsvExport(const std::filesystem::path& file, long points) {
     // The Turkish header of the controller's export: name, code, grid, position, local time,
     // antenna height, status, satellites, epochs and the qualities in fixed columns.
-    WritePoints(file, points,
+    WriteEachPoint(file, points,
                 "Ad\xFD,Kod,X,Y,Z,Enlem,Boylam,Y\xFCkseklik,Yerel Saat,a,b,c,d,e,f,g,AntH,h,i,j,k,Durum,Uydu,l,m,Epok,"
                 "n,o,HRMS,VRMS,PDOP\r\n",
                 "", [](OutFile& out, const JobPoint& p) {
@@ -249,13 +277,12 @@ void WriteCsvExport(const std::filesystem::path& file, long points) {
 }
 
 void WriteCstJob(const std::filesystem::path& file, long points) {
-    long site = 0;
-    WritePoints(file, points, "Tarvoline FRT Begin\r\n", "Tarvoline FRT End\r\n", [&](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "Tarvoline FRT Begin\r\n", "Tarvoline FRT End\r\n", [](OutFile& out, const JobPoint& p) {
         double x, y, z;
         const When w(p);
         if (p.newSite) {
             Geocentric(p.baseLat, p.baseLon, p.baseHeight, x, y, z);
-            out.printf("BASE%ld,%.4f,%.4f,%.4f,%s,%s,0,%d,0.004,0.006,0.010,1.10,RTCM31,RTK,REF,1.650,1\r\n", ++site, x,
+            out.printf("BASE%ld,%.4f,%.4f,%.4f,%s,%s,0,%d,0.004,0.006,0.010,1.10,RTCM31,RTK,REF,1.650,1\r\n", p.site, x,
                        y, z, w.date, w.time, p.satellites);
         }
         Geocentric(p.lat, p.lon, p.height, x, y, z);
@@ -267,7 +294,7 @@ void WriteCstJob(const std::filesystem::path& file, long points) {
 void WriteRtkTextJob(const std::filesystem::path& file, long points) {
     // name, position, height above the antenna's mark and antenna height, the fixed solution
     // (10), qualities, date and time, the antenna and a single epoch.
-    WritePoints(file, points, "Rem Version 3.1\r\n", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "Rem Version 3.1\r\n", "", [](OutFile& out, const JobPoint& p) {
         const When w(p);
         out.printf("%s,%s,%s,%.3f,%s,2.100,10,%.3f,%.3f,%d,%.1f,%s,%s,1.5,2.5,3.5,4.5,5.5,0,6.5,7.5,8.5,9.5,2.000,0,0\r\n",
                    p.name.c_str(), DmsText(p.lat).c_str(), DmsText(p.lon).c_str(), p.height + 2.1, p.code.c_str(),
@@ -276,7 +303,7 @@ void WriteRtkTextJob(const std::filesystem::path& file, long points) {
 }
 
 void WriteNcnFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f x %s\r\n", p.name.c_str(), e, n, p.height, p.code.c_str());
@@ -284,7 +311,7 @@ void WriteNcnFile(const std::filesystem::path& file, long points) {
 }
 
 void WriteXyzFile(const std::filesystem::path& file, long points) {
-    WritePoints(file, points, "", "", [](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "", "", [](OutFile& out, const JobPoint& p) {
         double e, n;
         Grid33(p.lat, p.lon, e, n);
         out.printf("%s %.3f %.3f %.3f\r\n", p.name.c_str(), n, e, p.height);
@@ -300,15 +327,99 @@ void WriteUptList(const std::filesystem::path& file, long points) {
         return std::string(buf);
     };
     long k = 0;
-    WritePoints(file, points, "HEADER waypoints\r\n", "END\r\n", [&](OutFile& out, const JobPoint& p) {
+    WriteEachPoint(file, points, "HEADER waypoints\r\n", "END\r\n", [&](OutFile& out, const JobPoint& p) {
         out.printf("%ld,%s,N,%s,E,%.3f,x,%s\r\n", ++k, coordinate(p.lat, 2).c_str(), coordinate(p.lon, 3).c_str(),
                    p.height, p.name.c_str());
     });
 }
 
+namespace {
+
+// The field book's point records, then the reduced coordinates of the same points.
+void WriteJobXmlOf(const std::filesystem::path& file, long points, const char* product) {
+    OutFile out(file);
+    out.printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JOBFile jobName=\"BUYUK\" product=\"%s\" "
+               "version=\"5.6\">\n  <FieldBook>\n",
+               product);
+    out.put("    <AntennaRecord ID=\"1\">\n      <MeasuredHeight>1.800</MeasuredHeight>\n      <A>1</A>\n"
+            "      <B>2</B>\n      <MeasuredHeight>1.800</MeasuredHeight>\n    </AntennaRecord>\n"
+            "    <ReferenceRecord ID=\"2\">\n      <Name>BASE</Name>\n      <AntennaID>1</AntennaID>\n"
+            "    </ReferenceRecord>\n");
+    PointStream book;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = book.next();
+        long long week, second;
+        GpsTime(p, week, second);
+        const When w(p);
+        out.printf("    <PointRecord ID=\"%ld\" TimeStamp=\"%sT%s\">\n      <Name>%s</Name>\n      <Code>%s</Code>\n"
+                   "      <StartTime>\n        <GPSWeek>%lld</GPSWeek>\n        <Seconds>%lld.0</Seconds>\n"
+                   "      </StartTime>\n      <EndTime>\n        <GPSWeek>%lld</GPSWeek>\n"
+                   "        <Seconds>%lld.0</Seconds>\n      </EndTime>\n"
+                   "      <AntennaID>1</AntennaID>\n      <ReferenceRecordID>2</ReferenceRecordID>\n"
+                   "      <RTK_Base>BASE</RTK_Base>\n      <SurveyMethod>RTK</SurveyMethod>\n"
+                   "      <NumberOfSatellites>%d</NumberOfSatellites>\n"
+                   "      <Precision>\n        <Horizontal>%.3f</Horizontal>\n        <Vertical>%.3f</Vertical>\n"
+                   "      </Precision>\n      <PDOP>%.1f</PDOP>\n      <Deleted>false</Deleted>\n"
+                   "      <WGS84>\n        <Latitude>%.10f</Latitude>\n        <Longitude>%.10f</Longitude>\n"
+                   "        <Height>%.3f</Height>\n      </WGS84>\n    </PointRecord>\n",
+                   i + 10, w.date, w.time, p.name.c_str(), p.codeUtf8.c_str(), week, second,
+                   (second + 3) / 604800 + week, (second + 3) % 604800, p.satellites, p.hrms, p.vrms, p.pdop, p.lat, p.lon,
+                   p.height);
+    }
+    out.put("  </FieldBook>\n  <Reductions>\n");
+    PointStream reduced;
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = reduced.next();
+        out.printf("    <Point>\n      <ID>%ld</ID>\n      <Name>%s</Name>\n      <Code>%s</Code>\n"
+                   "      <Description1>%s</Description1>\n      <Latitude>%.10f</Latitude>\n"
+                   "      <Longitude>%.10f</Longitude>\n      <Height>%.3f</Height>\n    </Point>\n",
+                   i + 10, p.name.c_str(), p.codeUtf8.c_str(), p.codeUtf8.c_str(), p.lat, p.lon, p.height);
+    }
+    out.put("  </Reductions>\n</JOBFile>\n");
+    out.close();
+}
+
+}  // namespace
+
+void WriteJobXml(const std::filesystem::path& file, long points) { WriteJobXmlOf(file, points, "Field Book"); }
+void WriteJobXmlSurveyPro(const std::filesystem::path& file, long points) {
+    WriteJobXmlOf(file, points, "Survey Pro");
+}
+
+std::vector<std::string> RecordLines(long points) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(points) + static_cast<std::size_t>(points) / 1000);
+    PointStream ps;
+    char buf[320];
+    for (long i = 0; i < points; ++i) {
+        const JobPoint& p = ps.next();
+        const When w(p);
+        double e, n;
+        if (p.newSite) {
+            Grid33(p.baseLat, p.baseLon, e, n);
+            char name[24];
+            std::snprintf(name, sizeof name, "B%ld", p.site);
+            std::snprintf(buf, sizeof buf, "%s,%s,%10s,%.3f,%.3f,%8.3f,1.650,RTK_REF,%.8f,%.8f", w.date, w.time, name, e,
+                          n, p.baseHeight, p.baseLat, p.baseLon);
+            lines.emplace_back(buf);
+        }
+        Grid33(p.lat, p.lon, e, n);
+        std::snprintf(buf, sizeof buf,
+                      "%s,%s,%10s,%.3f,%.3f,%8.3f,  1, 1,%02d,%.3f,%.3f,%.2f,RTCM,RTK,FIXED,MEAS,1.800,%.8f,%.8f,%s",
+                      w.date, w.time, p.name.c_str(), e, n, p.height, p.satellites, p.hrms, p.vrms, p.pdop, p.lat,
+                      p.lon, p.code.c_str());
+        lines.emplace_back(buf);
+    }
+    return lines;
+}
+
 const std::vector<JobKind>& JobKinds() {
     static const std::vector<JobKind> kinds = {
         {"rw5", "rw5", WriteRw5Job},
+        {"rw5-landstar", "rw5", WriteLandStarRw5},
+        {"rw5-msurvey", "rw5", WriteMSurveyRw5},
+        {"rw5-hisurvey", "rw5", WriteHiSurveyRw5},
+        {"sat", "sat", WriteSatlabJob},
         {"gpx", "gpx", WriteGpxFile},
         {"csv", "csv", WriteCsvExport},
         {"cst", "cst", WriteCstJob},
@@ -316,6 +427,23 @@ const std::vector<JobKind>& JobKinds() {
         {"ncn", "ncn", WriteNcnFile},
         {"xyz", "xyz", WriteXyzFile},
         {"upt", "upt", WriteUptList},
+        {"jxl", "jxl", WriteJobXml},
+        {"jxl-surveypro", "jxl", WriteJobXmlSurveyPro},
+        {"tsj", "tsj", WriteTsjJob},
+        {"pd", "pd", WritePdJob},
+        {"db", "db", WriteDbJob},
+        {"yjob", "yjob", WriteTrcJob},
+        {"raw-fieldgenius", "raw", WriteFieldGeniusRaw},
+        {"raw-jobfv", "raw", WriteJobFvRaw},
+        {"raw-hcvs", "raw", WriteHcvsRaw},
+        {"raw-csvs", "raw", WriteCsvsRaw},
+        {"raw-survx", "raw", WriteSurvXRaw},
+        {"raw-surpad", "raw", WriteSurPadRaw},
+        {"raw-dimap", "raw", WriteDiMapRaw},
+        {"raw-surveymaster", "raw", WriteSurveyMasterRaw},
+        {"raw-surpro", "raw", WriteSurProRaw},
+        {"raw-nuwa", "raw", WriteNuwaRaw},
+        {"raw-spod", "raw", WriteSpodRaw},
         {"lonlat", "txt", WriteLonLatText},
     };
     return kinds;

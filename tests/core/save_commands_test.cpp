@@ -518,6 +518,46 @@ TEST(SaveGrid, XlsxNumbersAreNumbersWithTheirDecimals) {
         EXPECT_NE(cells.find(expected), std::string::npos) << expected << "\n" << cells;
 }
 
+// Which cell texts the workbook holds as numbers, with which value and format shape.
+TEST(SaveGrid, XlsxNumberOfCellTellsNumbersFromTexts) {
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+        std::size_t places, decimals;
+    };
+    for (const Case& c : {
+             Case{"486585.612", true, 486585.612, 1, 3},
+             Case{"-0.5", true, -0.5, 1, 1},
+             Case{"007", true, 7, 3, 0},               // leading zeros keep their places
+             Case{"0.010", true, 0.01, 1, 3},          // one zero before the point is no padding
+             Case{"00.25", true, 0.25, 2, 2},
+             Case{"123456789012345", true, 123456789012345.0, 1, 0},  // 15 significant digits
+             Case{"0.000000000000001", true, 1e-15, 1, 15},         // zeros do not count
+             Case{"1234567890123456", false, 0, 0, 0},  // 16: a double cannot keep them
+             Case{"12345678901234.56", false, 0, 0, 0},
+             Case{"", false, 0, 0, 0},
+             Case{"1.", false, 0, 0, 0},
+             Case{".5", false, 0, 0, 0},
+             Case{"+1", false, 0, 0, 0},
+             Case{"--1", false, 0, 0, 0},
+             Case{"-", false, 0, 0, 0},
+             Case{" 12", false, 0, 0, 0},                // a padded name stays text
+             Case{"1e5", false, 0, 0, 0},
+             Case{"1,5", false, 0, 0, 0},
+         }) {
+        const auto n = XlsxNumberOfCell(c.text);
+        ASSERT_EQ(n.has_value(), c.number) << c.text;
+        if (!n) continue;
+        EXPECT_EQ(n->value, c.value) << c.text;
+        EXPECT_EQ(n->places, c.places) << c.text;
+        EXPECT_EQ(n->decimals, c.decimals) << c.text;
+    }
+    EXPECT_EQ((XlsxNumber{0, 3, 0}).format(), "000");
+    EXPECT_EQ((XlsxNumber{0, 1, 3}).format(), "0.000");
+    EXPECT_EQ((XlsxNumber{0, 2, 2}).format(), "00.00");
+}
+
 // Formats that are not there yet say so in the active language.
 TEST(SaveLaterFormats, SayItInTheActiveLanguage) {
     Fixture f;

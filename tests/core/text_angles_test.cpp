@@ -42,6 +42,10 @@ TEST(DmsTextToDegrees, PackedSexagesimal) {
         {"LA40", "40.00000000"},
         {"LA", "0.00000000"},
         {"LA39.5959999", "39.99999972"},
+        {"LA40.", "40.00000000"},
+        {"LA40.3", "40.05000000"},       // one minute digit
+        {"LA40.301", "40.50027778"},     // one seconds digit
+        {"LA-40.303012", "-40.50836667"},
     };
     for (const auto& c : cases) EXPECT_EQ(DmsTextToDegrees(c.text, false), c.degrees) << c.text;
     EXPECT_EQ(DmsTextToDegrees("LA40.303012", true), "40.303012");

@@ -31,6 +31,28 @@ TEST(NextToken, CutsBlankSeparatedTokens) {
     for (const auto& c : cases) EXPECT_EQ(AllTokens(c.line, static_cast<int>(c.tokens.size())), c.tokens) << c.line;
 }
 
+// TokenCursor walks a line without changing it, yet gives NextToken's tokens and, after
+// them, the rest NextToken leaves (there with its separators made blanks).
+TEST(TokenCursor, GivesNextTokensTokensAndRest) {
+    const std::string lines[] = {"",         ",,x",          "a;b",           "  12.5   7  ", "\"P1\",100.0,200.0",
+                                 "   ",      "a\tb c",       "P1,1,2,3,x;y z", "a,",           "a, ,b",
+                                 "a\"\"b", std::string("x\0y z", 5)};
+    for (const std::string& line : lines) {
+        for (int taken = 1; taken <= 4; ++taken) {
+            std::string cut = line;
+            TokenCursor cursor(line);
+            for (int k = 0; k < taken; ++k) EXPECT_EQ(cursor.next(), NextToken(cut)) << line << " token " << k;
+            std::string rest(cursor.rest());
+            for (char& c : rest)
+                if (c == ',' || c == ';' || c == '"') c = ' ';
+            EXPECT_EQ(rest, cut) << line << " after " << taken;
+        }
+    }
+    TokenCursor cursor("a b c");
+    EXPECT_EQ(cursor.after(2), "c");
+    EXPECT_EQ(cursor.next(), "0");
+}
+
 TEST(NextToken, ShortensTheLineInPlace) {
     std::string line = "a,b;\"c\"";
     EXPECT_EQ(NextToken(line), "a");

@@ -69,6 +69,25 @@ TEST(FormatFixed, ZeroHasNoSignAndNonFiniteIsNamed) {
     EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 0, 2), "-INF");
 }
 
+// The appending forms write what the text forms return, after what the line holds already.
+TEST(AppendFixed, AppendsWhatFormatFixedReturns) {
+    const long double values[] = {0.0L, -0.0004L, 2.675L, -1.0005L, 4512345.6785L, 1e20L, 123456789012345.5L,
+                                  1.0L / 3.0L, -40.123456789L, std::numeric_limits<long double>::infinity()};
+    for (long double v : values)
+        for (int width : {0, 8, 11, 30})
+            for (int decimals : {-1, 0, 3, 8, 16}) {
+                std::string line = "P1,";
+                AppendFixed(line, v, width, decimals);
+                EXPECT_EQ(line, "P1," + FormatFixed(v, width, decimals)) << static_cast<double>(v) << " " << width << " " << decimals;
+            }
+    for (const char* text : {"12.3456", "1.500", "-0.000", "007.500", "", "abc", " 1.000", "123456789012.5"})
+        for (int width : {0, 8}) {
+            std::string line = "x";
+            AppendMetres(line, text, width);
+            EXPECT_EQ(line, "x" + PadLeft(FormatMetres(text), width)) << text << " " << width;
+        }
+}
+
 TEST(FormatInt, WidthAndMinimumDigits) {
     EXPECT_EQ(FormatInt(1234, 2, 5), "01234");
     EXPECT_EQ(FormatInt(5, 2, 2), "05");
@@ -103,6 +122,14 @@ TEST(GeneralNumber, ShortestTextOfFifteenDigits) {
         {0.9999999999999999, "1"},
         {1.0L / 3.0L, "0.333333333333333"},
         {57.295779513082320873L, "57.2957795130823"},
+        // Sixteen and seventeen digits rounded to fifteen, carries included.
+        {99.99999999999999, "100"},
+        {0.1234567890123456, "0.123456789012346"},
+        {123456789012345.6, "123456789012346"},
+        {999999999999999.9, "1E15"},
+        {-40.12345678901235, "-40.1234567890124"},
+        {0.00012345678901234567, "0.000123456789012346"},
+        {9.999999999999999e-5, "0.0001"},
     };
     for (const auto& c : cases) EXPECT_EQ(GeneralNumber(c.v), c.text) << static_cast<double>(c.v);
 }
@@ -208,6 +235,11 @@ TEST(FormatMetres, ThreeDecimalsOrCommas) {
         {"0", "0.000"},        {"1e3", "1000.000"},     {"", ",,,"},
         {"abc", ",,,"},        {"12,5", ",,,"},         {"nan", ",,,"},
         {" ", ",,,"},          {"123456789012.5", "123456789012.500"},
+        // Texts that look written already are still written anew where the writing differs.
+        {"1.500", "1.500"},    {"-0.000", "0.000"},     {"007.500", "7.500"},
+        {"+1.000", "1.000"},   {" 1.000", "1.000"},     {"1.0005", "1.001"},
+        {"99999999999.999", "99999999999.999"},        {"-0.001", "-0.001"},
+        {"999999999999.9995", "1000000000000.000"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatMetres(c.in), c.out) << c.in;
 }

@@ -99,6 +99,18 @@ TEST_F(GpxTest, LayoutPutsEveryElementOnLinesOfItsOwn) {
     EXPECT_EQ(layout.textLine, text);
 }
 
+// An attribute's value is written back escaped, so the line still reads as the tag it was.
+TEST_F(GpxTest, LayoutKeepsAttributeValuesEscaped) {
+    auto layout = LayOutXmlFile(write(R"(<gpx><wpt lat="1" lon="2" note="a&amp;b &lt;c&gt; &quot;q&quot;" k='x"y'/></gpx>)"));
+    const Lines want = {
+        "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>",
+        "<gpx>",
+        "  <wpt lat=\"1\" lon=\"2\" note=\"a&amp;b &lt;c&gt; &quot;q&quot;\" k=\"x&quot;y\"/>",
+        "</gpx>",
+    };
+    EXPECT_EQ(layout.lines, want);
+}
+
 TEST_F(GpxTest, WaypointsAndTrackPointsBecomePointRecords) {
     auto records = open(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -68,29 +68,6 @@ std::string NoPointText(const Session& s) {
                : "Dosyada GNSS noktas\xC4\xB1 bulunamad\xC4\xB1; proje de\xC4\x9Fi\xC5\x9Fmedi.";
 }
 
-// Whole file as bytes; false with the system's reason.
-bool ReadWholeFile(const std::filesystem::path& p, std::string& out, std::string& error) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    out.clear();
-    if (size > 0) {
-        out.resize(static_cast<std::size_t>(size));
-        in.read(out.data(), size);
-        out.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    return true;
-}
-
 // The first line (up to the first CR or LF).
 bool ReadFirstLine(const std::filesystem::path& p, std::string& out, std::string& error) {
     std::ifstream in(p, std::ios::binary);
@@ -529,6 +506,28 @@ void PutAsideBack(Session& s, ProjectAside& a) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::filesystem::path& p, std::string& out, std::string& error) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    out.clear();
+    if (size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        in.read(out.data(), size);
+        out.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    return true;
+}
 
 PreparedRead PrepareRead(const Session& s, const std::string& file) {
     PreparedRead r;

@@ -175,6 +175,9 @@ void QueueDroppedFiles(Session& s, const std::vector<std::string>& files);
 // Opens the queued files; returns at once when a read or another drain is running.
 void OpenDroppedFiles(Session& s);
 
+// A whole file as bytes (read at once, no copies); false with the system's reason.
+bool ReadWholeFile(const std::filesystem::path& p, std::string& out, std::string& error);
+
 // The command line as one path: each argument followed by a blank, joined, trimmed;
 // a single argument is taken as it is.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);

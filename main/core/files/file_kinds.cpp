@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ std::size_t LineEndAfterCr(std::string_view text, std::size_t cr) {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
     std::vector<std::string> lines;
+    // Room for a line per line feed (or per carriage return in a file without line feeds):
+    // a large file is not moved from one list to a larger one twenty times.
+    const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    lines.reserve((feeds ? feeds : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'))) + 1);
     std::size_t start = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;

@@ -2,12 +2,13 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "main/core/files/dispatcher.h"
@@ -118,16 +119,6 @@ SaveOutcome SaveDrawing(Session& s, DrawingFormat format, const std::string& pat
     return Finish(s, path, bytes, caption);
 }
 
-std::string ReadWholeFile(const fs::path& p, bool& ok) {
-    std::ifstream in(p, std::ios::binary);
-    ok = static_cast<bool>(in);
-    if (!ok) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    ok = !in.bad();
-    return ss.str();
-}
-
 // A workbook built in the temp folder by `write`, then put in place like every branch.
 template <class Write>
 SaveOutcome SaveScratchXlsx(Session& s, const std::string& path, const char* caption, Write write) {
@@ -141,10 +132,10 @@ SaveOutcome SaveScratchXlsx(Session& s, const std::string& path, const char* cap
         ShowError(s, error);
         return SaveOutcome::Failed;
     }
-    bool ok = false;
-    std::string bytes = ReadWholeFile(scratch, ok);
+    std::string bytes;
+    const bool read = ReadWholeFile(scratch, bytes, error);
     fs::remove(scratch, ec);
-    if (!ok) {
+    if (!read) {
         ShowError(s, scratch.string() + ": cannot be read");
         return SaveOutcome::Failed;
     }
@@ -181,48 +172,6 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
     }
 }
 
-// A cell text that is a plain decimal number ("-12.345", "07"): its value and the Excel
-// number format that shows it with the same digits ("0.000", "00"). Texts with blanks
-// around them (padded names), signs other than a leading "-", exponents or more than 15
-// significant digits (which a double cannot keep) stay texts.
-struct CellNumber {
-    double value = 0;
-    std::string format;
-};
-std::optional<CellNumber> NumberOfCell(std::string_view text) {
-    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    const std::size_t intStart = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    const std::size_t intDigits = i - intStart;
-    std::size_t decimals = 0;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        const std::size_t fracStart = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-        decimals = i - fracStart;
-        if (decimals == 0) return std::nullopt;
-    }
-    if (intDigits == 0 || i != text.size()) return std::nullopt;
-    std::size_t significant = 0;
-    bool leading = true;
-    for (char c : text) {
-        if (c < '0' || c > '9') continue;
-        if (leading && c == '0') continue;
-        leading = false;
-        ++significant;
-    }
-    if (significant > 15) return std::nullopt;
-    const auto v = ParseReal(text);
-    if (!v) return std::nullopt;
-    CellNumber n;
-    n.value = *v;
-    // Leading zeros ("07") are kept by as many integer places in the format.
-    const bool zeros = intDigits > 1 && text[intStart] == '0';
-    n.format = std::string(zeros ? intDigits : 1, '0');
-    if (decimals > 0) n.format += "." + std::string(decimals, '0');
-    return n;
-}
-
 // The extensions ("html") of the filter's patterns ("*.html"), one per filter entry.
 std::vector<std::string> FilterExtensions(const std::string& filter) {
     std::vector<std::string> parts;
@@ -245,6 +194,49 @@ std::vector<std::string> FilterExtensions(const std::string& filter) {
 }
 
 }  // namespace
+
+std::string XlsxNumber::format() const {
+    std::string f(places, '0');
+    if (decimals > 0) {
+        f += '.';
+        f.append(decimals, '0');
+    }
+    return f;
+}
+
+std::optional<XlsxNumber> XlsxNumberOfCell(std::string_view text) {
+    std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t intDigits = i - intStart;
+    std::size_t decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const std::size_t fracStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        decimals = i - fracStart;
+        if (decimals == 0) return std::nullopt;
+    }
+    if (intDigits == 0 || i != text.size()) return std::nullopt;
+    // Significant digits: every digit after the leading zeros.
+    std::size_t significant = 0;
+    bool leading = true;
+    for (std::size_t k = intStart; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '.' || (leading && c == '0')) continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant > 15) return std::nullopt;
+    // The text is "-?digits[.digits]": read as the nearest double, as ParseReal reads it.
+    XlsxNumber n;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n.value, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    // Leading zeros ("07") are kept by as many integer places in the format.
+    n.places = intDigits > 1 && text[intStart] == '0' ? intDigits : 1;
+    n.decimals = decimals;
+    return n;
+}
 
 void FollowChosenFormat(SaveDialogState& st) {
     const std::vector<std::string> extensions = FilterExtensions(st.filter);
@@ -367,29 +359,36 @@ bool WriteGridXlsx(const Session& s, int grid, const fs::path& file, std::string
     }
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     lxw_error err = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    auto put = [&](std::size_t r, std::size_t c, const std::string& utf8) {
-        if (err != LXW_NO_ERROR || utf8.empty()) return;
-        err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), utf8.c_str(), nullptr);
+    auto put = [&](std::size_t r, std::size_t c, const char* utf8) {
+        if (err != LXW_NO_ERROR || !*utf8) return;
+        err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), utf8, nullptr);
     };
-    // Number formats by their text, made once per workbook.
-    std::map<std::string, lxw_format*> formats;
+    // Number formats by their shape, made once per workbook.
+    std::map<std::pair<std::size_t, std::size_t>, lxw_format*> formats;
+    std::string utf8;
     auto putCell = [&](std::size_t r, std::size_t c, const std::string& cp1254) {
         if (err != LXW_NO_ERROR) return;
-        const auto number = NumberOfCell(cp1254);
-        if (!number) return put(r, c, Cp1254ToUtf8(cp1254));
-        lxw_format*& f = formats[number->format];
+        const auto number = XlsxNumberOfCell(cp1254);
+        if (!number) {
+            // Plain ASCII is the same in both encodings.
+            if (std::all_of(cp1254.begin(), cp1254.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+                return put(r, c, cp1254.c_str());
+            utf8 = Cp1254ToUtf8(cp1254);
+            return put(r, c, utf8.c_str());
+        }
+        lxw_format*& f = formats[{number->places, number->decimals}];
         if (!f) {
             f = workbook_add_format(wb);
             if (!f) {
                 err = LXW_ERROR_MEMORY_MALLOC_FAILED;
                 return;
             }
-            format_set_num_format(f, number->format.c_str());
+            format_set_num_format(f, number->format().c_str());
         }
         err = worksheet_write_number(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), number->value, f);
     };
     const auto& titles = GridTitles(s, grid);
-    for (std::size_t c = 0; c < titles.size(); ++c) put(0, c, titles[c]);
+    for (std::size_t c = 0; c < titles.size(); ++c) put(0, c, titles[c].c_str());
     for (std::size_t r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
         const GridRow row = GridRowAt(s, grid, r);
         for (std::size_t c = 0; c < row.cells.size(); ++c) putCell(r + 1, c, row.cells[c]);

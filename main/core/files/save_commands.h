@@ -11,7 +11,9 @@
 // 4 Koordinat, 5 drawing, 6 map.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tv {
@@ -78,6 +80,19 @@ std::string GridHtml(const Session& s, int grid);
 // in display order; cells holding plain decimal numbers as numbers with a format of the same
 // decimals, the others as text). False with the error text.
 bool WriteGridXlsx(const Session& s, int grid, const std::filesystem::path& file, std::string& error);
+// A grid cell's text that is a plain decimal number ("-12.345", "07") as the workbook holds
+// it: its value and the shape of the number format that shows it with the same digits,
+// `places` integer places (more than one only for leading zeros: "00" for "07") and
+// `decimals` ("0.000"). Texts with blanks around them (padded names), signs other than a
+// leading "-", exponents or more than 15 significant digits (which a double cannot keep)
+// stay texts: nothing.
+struct XlsxNumber {
+    double value = 0;
+    std::size_t places = 1;
+    std::size_t decimals = 0;
+    std::string format() const;  // "0.000", "00", "0"
+};
+std::optional<XlsxNumber> XlsxNumberOfCell(std::string_view text);
 // The NCN branch: replaces every "," of the list's lines by two blanks (in the list) and
 // returns the lines, each followed by CR LF.
 std::string NcnListText(std::vector<std::string>& lines);

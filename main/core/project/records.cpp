@@ -48,11 +48,11 @@ std::string RecordLineOf(const CurrentRecord& r, const std::string& vRms) {
     line += ',';
     AppendPadded(line, r.pointName, 10);
     line += ',';
-    line += FormatMetres(r.easting);
+    AppendMetres(line, r.easting);
     line += ',';
-    line += FormatMetres(r.northing);
+    AppendMetres(line, r.northing);
     line += ',';
-    AppendPadded(line, FormatMetres(r.height), 8);
+    AppendMetres(line, r.height, 8);
     line += ',';
     AppendPadded(line, r.epochs, 3);
     line += ", ";
@@ -62,9 +62,9 @@ std::string RecordLineOf(const CurrentRecord& r, const std::string& vRms) {
     if (r.satellites.size() < 2) line.append(2 - r.satellites.size(), '0');
     line += r.satellites;
     line += ',';
-    line += FormatMetres(r.hRms);
+    AppendMetres(line, r.hRms);
     line += ',';
-    line += FormatMetres(vRms);
+    AppendMetres(line, vRms);
     line += ',';
     line += r.pdop;
     line += ',';
@@ -76,7 +76,7 @@ std::string RecordLineOf(const CurrentRecord& r, const std::string& vRms) {
     line += ',';
     line += r.measureKind;
     line += ',';
-    line += FormatMetres(r.antennaHeight);
+    AppendMetres(line, r.antennaHeight);
     line += ',';
     line += r.latitude;
     line += ',';

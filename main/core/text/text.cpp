@@ -1,10 +1,12 @@
 #include "main/core/text/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +49,21 @@ std::string NextToken(std::string& line) {
     return token;
 }
 
+std::string_view TokenCursor::next() {
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == ';' || c == '"'; };
+    std::size_t start = 0;
+    while (start < rest_.size() && separator(rest_[start])) ++start;
+    if (start == rest_.size()) {
+        rest_ = {};
+        return "0";
+    }
+    std::size_t end = start;
+    while (end < rest_.size() && !separator(rest_[end])) ++end;
+    const std::string_view token = rest_.substr(start, end - start);
+    rest_.remove_prefix(std::min(end + 1, rest_.size()));
+    return token;
+}
+
 namespace {
 std::string NextField(std::string& line, char sep) {
     size_t pos = line.find(sep);
@@ -81,9 +98,38 @@ std::string NextTabField(std::string& line) { return NextField(line, '\t'); }
 
 namespace {
 
+// Up to 64 decimal digits held in place: a value's digits are found by the million, and a
+// string of 16 or more would go to the heap each time.
+class Digits {
+public:
+    bool empty() const { return n_ == 0; }
+    std::size_t size() const { return n_; }
+    char back() const { return d_[n_ - 1]; }
+    void pop_back() { --n_; }
+    void clear() { n_ = 0; }
+    void push_back(char c) {
+        if (n_ == sizeof d_) throw std::length_error("decimal digits");
+        d_[n_++] = c;
+    }
+    void resize(std::size_t n) { n_ = n; }  // shrinks only
+    void prependOne() {
+        if (n_ == sizeof d_) throw std::length_error("decimal digits");
+        std::memmove(d_ + 1, d_, n_);
+        d_[0] = '1';
+        ++n_;
+    }
+    char& operator[](std::size_t i) { return d_[i]; }
+    char operator[](std::size_t i) const { return d_[i]; }
+    std::string_view view(std::size_t from = 0) const { return std::string_view(d_ + from, n_ - from); }
+
+private:
+    char d_[64];
+    std::size_t n_ = 0;
+};
+
 struct Decimal {
     bool negative = false;
-    std::string digits;  // significant digits, no leading or trailing zeros; empty for zero
+    Digits digits;  // significant digits, no leading or trailing zeros; empty for zero
     int exponent = 0;    // value = 0.d1d2d3... * 10^exponent
 };
 
@@ -143,7 +189,7 @@ void RoundToDigits(Decimal& d, int keep) {
         if (i >= 0) {
             ++d.digits[static_cast<size_t>(i)];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            d.digits.prependOne();
             ++d.exponent;
         }
     }
@@ -175,16 +221,15 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 // round the same way unless r is within a few steps of a tie (..5 exactly); then, and for
 // values too large for the fast form, false is returned and the caller takes the full
 // road. Plain double arithmetic: no change of the x87 rounding mode.
-bool FastFixed(double v, int decimals, std::string& out) {
-    if (decimals > 15) return false;
+// Writes the text backwards, ending at end; returns its first character, or null.
+const char* FastFixed(double v, int decimals, char* end) {
+    if (decimals > 15) return nullptr;
     const double r = std::fabs(v) * kPow10[decimals];
-    if (!(r < 0x1p49)) return false;
+    if (!(r < 0x1p49)) return nullptr;
     const unsigned long long whole = static_cast<unsigned long long>(r);
     const double frac = r - static_cast<double>(whole);  // exact below 2^52
-    if (std::fabs(frac - 0.5) <= r * 0x1p-50) return false;
+    if (std::fabs(frac - 0.5) <= r * 0x1p-50) return nullptr;
     const unsigned long long n = whole + (frac > 0.5 ? 1 : 0);
-    char buf[48];
-    char* end = buf + sizeof buf;
     char* p = end;
     unsigned long long rest = n;
     for (int i = 0; i < decimals; ++i) {
@@ -197,18 +242,42 @@ bool FastFixed(double v, int decimals, std::string& out) {
         rest /= 10;
     } while (rest != 0);
     if (n != 0 && std::signbit(v)) *--p = '-';
-    out.assign(p, end);
-    return true;
+    return p;
 }
 
+// FastFixed's text of the value (at most 15 + 1 + 15 + 1 characters), or an empty view.
+struct FastFixedText {
+    char buf[48];
+    std::string_view text;
+    FastFixedText(long double value, int decimals) {
+        const double asDouble = static_cast<double>(value);
+        if (!std::isfinite(asDouble)) return;
+        if (const char* p = FastFixed(asDouble, decimals, buf + sizeof buf))
+            text = std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p));
+    }
+};
+
 }  // namespace
+
+void AppendFixed(std::string& out, long double value, int width, int decimals) {
+    if (decimals < 0) decimals = 0;
+    const FastFixedText fast(value, decimals);
+    if (fast.text.empty()) {
+        out += FormatFixed(value, width, decimals);
+        return;
+    }
+    if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
+    out += fast.text;
+}
 
 std::string FormatFixed(long double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     std::string out;
-    const double asDouble = static_cast<double>(value);
-    if (std::isfinite(asDouble) && FastFixed(asDouble, decimals, out)) {
+    if (const FastFixedText fast(value, decimals); !fast.text.empty()) {
         // the common case: far from a tie
+        if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
+        out += fast.text;
+        return out;
     } else if (!std::isfinite(value)) {
         out = NonFiniteText(value);
     } else {
@@ -243,9 +312,89 @@ std::string FormatInt(long long value, int width, int minDigits) {
     return digits;
 }
 
+namespace {
+// Rounds the fixed text [text, end) ("-", digits, ".", digits) of more than `keep`
+// significant digits to `keep`, half away from zero, as RoundToDigits rounds its digits,
+// and drops the fraction's trailing zeros (and a point with nothing after it). False,
+// leaving the text as it was, when a carry would lengthen the whole part past `keep`
+// digits (the general road then writes the exponent form).
+bool RoundFixedText(char* text, char*& end, std::size_t capacity, int keep) {
+    char* first = text + (text[0] == '-' ? 1 : 0);
+    char* point = std::find(first, end, '.');
+    // The last kept digit and the one after it.
+    char* last = nullptr;
+    char* next = nullptr;
+    int seen = 0;
+    bool leading = true;
+    for (char* p = first; p != end; ++p) {
+        if (*p == '.') continue;
+        if (leading && *p == '0') continue;
+        leading = false;
+        if (seen == keep) {
+            next = p;
+            break;
+        }
+        ++seen;
+        last = p;
+    }
+    if (!last || !next) return false;
+    if (last < point && point != end) {
+        // A kept digit before the point means the whole part holds more than keep digits.
+        if (point - first > keep) return false;
+    }
+    char* cut = last + 1;
+    bool carry = *next >= '5';
+    for (char* p = last; carry && p >= first; --p) {
+        if (*p == '.') continue;
+        if (*p == '9') {
+            *p = '0';
+        } else {
+            ++*p;
+            carry = false;
+        }
+    }
+    if (carry) {
+        // All kept digits were nines: a one before them, which may make the whole part too long.
+        const std::size_t wholeDigits = static_cast<std::size_t>((cut < point ? cut : point) - first);
+        if (static_cast<int>(wholeDigits) + 1 > keep || static_cast<std::size_t>(cut - text) + 1 > capacity) return false;
+        std::memmove(first + 1, first, static_cast<std::size_t>(cut - first));
+        *first = '1';
+        ++cut;
+        ++point;
+    }
+    end = cut;
+    if (point < end) {
+        while (end > point + 1 && end[-1] == '0') --end;
+        if (end == point + 1) end = point;
+    }
+    return true;
+}
+}  // namespace
+
 std::string GeneralNumber(long double value) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     constexpr int kPrecision = 15;
+    // The common case: a value in the fixed-notation range whose shortest text has at most
+    // 15 significant digits is that text itself (rounding to 15 digits keeps it). Below 2^53
+    // the shortest fixed text of a double has the digits of its shortest scientific text.
+    const double asDouble = static_cast<double>(value);
+    if (const double magnitude = std::fabs(asDouble); magnitude >= 1e-4 && magnitude < 1e15) {
+        char buf[40];
+        const auto r = std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::fixed);
+        if (r.ec == std::errc()) {
+            int significant = 0;
+            bool leading = true;
+            for (const char* p = buf; p != r.ptr; ++p) {
+                if (*p < '0' || *p > '9') continue;
+                if (leading && *p == '0') continue;
+                leading = false;
+                ++significant;
+            }
+            if (significant <= kPrecision) return std::string(buf, r.ptr);
+            char* end = r.ptr;
+            if (RoundFixedText(buf, end, sizeof buf, kPrecision)) return std::string(buf, end);
+        }
+    }
     Decimal d = ToDecimal(value);
     RoundToDigits(d, kPrecision);
     if (d.digits.empty()) return "0";
@@ -256,25 +405,62 @@ std::string GeneralNumber(long double value) {
         out.push_back(d.digits[0]);
         if (n > 1) {
             out.push_back('.');
-            out.append(d.digits, 1, std::string::npos);
+            out.append(d.digits.view(1));
         }
         out.push_back('E');
         out += std::to_string(d.exponent - 1);
     } else if (d.exponent <= 0) {
         out += "0.";
         out.append(static_cast<size_t>(-d.exponent), '0');
-        out += d.digits;
+        out += d.digits.view();
     } else {
         for (int i = 0; i < d.exponent; ++i) out.push_back(i < n ? d.digits[static_cast<size_t>(i)] : '0');
         if (n > d.exponent) {
             out.push_back('.');
-            out.append(d.digits, static_cast<size_t>(d.exponent), std::string::npos);
+            out.append(d.digits.view(static_cast<size_t>(d.exponent)));
         }
     }
     return out;
 }
 
+namespace {
+// Whether the text is already what FormatFixed(v, 0, 3) writes for its value: an optional
+// '-', a whole part without leading zeros of at most 11 digits, a point and three decimals,
+// and not "-0.000". Read as a double and written again such a text gives itself: its value
+// times 1000 is a whole number far from any tie and well below 2^49.
+bool IsMetresText(std::string_view t) {
+    std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    const std::size_t wholeStart = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || wholeDigits > 11 || (wholeDigits > 1 && t[wholeStart] == '0')) return false;
+    if (t.size() != i + 4 || t[i] != '.') return false;
+    for (std::size_t k = i + 1; k < t.size(); ++k)
+        if (t[k] < '0' || t[k] > '9') return false;
+    return !(wholeStart == 1 && t.substr(1) == "0.000");
+}
+}  // namespace
+
+void AppendMetres(std::string& out, std::string_view text, int width) {
+    const auto pad = [&](std::size_t size) {
+        if (static_cast<int>(size) < width) out.append(static_cast<std::size_t>(width) - size, ' ');
+    };
+    if (IsMetresText(text)) {
+        pad(text.size());
+        out += text;
+        return;
+    }
+    const auto v = ParseReal(text);
+    if (!v) {
+        pad(3);
+        out += ",,,";
+        return;
+    }
+    AppendFixed(out, *v, width, 3);
+}
+
 std::string FormatMetres(std::string_view text) {
+    if (IsMetresText(text)) return std::string(text);
     // The text is read as a double: its shortest decimal text is then the text's own digits
     // (for up to 15 significant digits), which the rounding rule above works on.
     auto v = ParseReal(text);
@@ -301,7 +487,7 @@ double PlaneDistance(double x1, double y1, double x2, double y2) {
 }
 
 double RoundDecimals(double x, int n) {
-    double p = std::pow(10.0, n);
+    double p = n >= 0 && n < static_cast<int>(std::size(kPow10)) ? kPow10[n] : std::pow(10.0, n);
     long double scaled = static_cast<long double>(x) * p + 0.5L;
     return static_cast<double>(std::trunc(scaled) / p);
 }
@@ -314,10 +500,43 @@ long double PackedPart(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+// The packed text "[-]D[.MMSSsss]" (digits only) cut as the general road below cuts it, without
+// building its pieces: false for any other text, which the general road then reads.
+bool PackedDegreesFast(std::string_view rest, long double& value) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view degreesText = rest.substr(0, dot);
+    const std::string_view packed = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    const std::size_t sign = !degreesText.empty() && degreesText[0] == '-' ? 1 : 0;
+    auto digitsOnly = [](std::string_view t) {
+        for (char c : t)
+            if (c < '0' || c > '9') return false;
+        return true;
+    };
+    if (degreesText.size() == sign || degreesText.size() > 18 || !digitsOnly(degreesText.substr(sign)) ||
+        !digitsOnly(packed) || packed.size() > 24)
+        return false;
+    const std::string_view minutesText = packed.substr(0, 2);
+    // The seconds: two digits, the point, the rest.
+    char seconds[32];
+    std::size_t n = 0;
+    for (char c : packed.substr(std::min<std::size_t>(2, packed.size()), 2)) seconds[n++] = c;
+    seconds[n++] = '.';
+    for (char c : packed.substr(std::min<std::size_t>(4, packed.size()))) seconds[n++] = c;
+    const std::string_view secondsText(seconds, n);
+    const long double d = StrToFloatL(degreesText);
+    const long double m = minutesText.empty() ? 0 : StrToFloatL(minutesText);
+    const long double s = secondsText == "." ? 0 : StrToFloatL(secondsText);
+    value = sign ? d - (m + s / 60) / 60 : d + (m + s / 60) / 60;
+    return true;
+}
+}  // namespace
+
 std::string DmsTextToDegrees(std::string_view text, bool landStarJob) {
-    std::string rest(text.size() > 2 ? text.substr(2) : std::string_view());
-    if (landStarJob) return rest;
-    std::string line = ReplaceAll(rest, ".", ",");
+    const std::string_view restView = text.size() > 2 ? text.substr(2) : std::string_view();
+    if (landStarJob) return std::string(restView);
+    if (long double fast; PackedDegreesFast(restView, fast)) return FormatFixed(fast, 0, 8);
+    std::string line = ReplaceAll(restView, ".", ",");
     std::string degreesText = NextToken(line);
     std::string minutesText = line.substr(0, 2);
     std::string secondsText = line.size() > 2 ? line.substr(2, 2) : std::string();
@@ -331,6 +550,15 @@ std::string DmsTextToDegrees(std::string_view text, bool landStarJob) {
     return Trim(FormatFixed(value, 15, 8));
 }
 
+namespace {
+// The whole part of a value in 0..2^62, as std::trunc gives it: the nearest integer in the
+// current rounding mode, one less when that lies above the value.
+long long WholeOf(long double v) {
+    const long long i = std::llrint(v);
+    return static_cast<long double>(i) > v ? i - 1 : i;
+}
+}  // namespace
+
 std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts) {
     if (!std::isfinite(angle)) throw MathError("Invalid floating point operation");
     long double p = std::fabs(angle);
@@ -339,12 +567,19 @@ std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts) {
         p = std::fmod(p, 360.0L);
         if (p == 0) p = 360;
     }
-    int degrees = static_cast<int>(std::trunc(p));
-    p = (p - std::trunc(p)) * 60;
-    int minutes = static_cast<int>(std::trunc(p));
-    p = (p - std::trunc(p)) * 60;
-    int seconds = static_cast<int>(std::trunc(p));
-    double q = RoundDecimals(static_cast<double>((p - std::trunc(p)) * 100000), 5);
+    // The whole parts by WholeOf: the same values as std::trunc, without switching the x87
+    // rounding mode for each (which dominates the cost of this routine otherwise).
+    long long whole = WholeOf(p);
+    int degrees = static_cast<int>(whole);
+    p = (p - static_cast<long double>(whole)) * 60;
+    whole = WholeOf(p);
+    int minutes = static_cast<int>(whole);
+    p = (p - static_cast<long double>(whole)) * 60;
+    whole = WholeOf(p);
+    int seconds = static_cast<int>(whole);
+    // RoundDecimals(x, 5) of the fraction's 100000ths, which lie in 0..100000.
+    const double x = static_cast<double>((p - static_cast<long double>(whole)) * 100000);
+    double q = static_cast<double>(static_cast<long double>(WholeOf(static_cast<long double>(x) * 1e5 + 0.5L)) / 1e5);
     if (q > 99900) {
         q = 0;
         if (++seconds == 60) {
@@ -355,20 +590,29 @@ std::string AngleToDms(bool withDecimals, long double angle, DmsParts* parts) {
             }
         }
     }
-    std::string out;
-    if (!(angle >= 0)) out.push_back('-');
-    out += FormatInt(degrees);
-    out += "\xB0";
-    out += FormatInt(minutes, 2, 2);
-    out += "'";
-    out += FormatInt(seconds, 2, 2);
+    // Written into one buffer: the parts are never negative, minutes and seconds at least two
+    // digits, the fraction at least five.
+    char buf[64];
+    char* w = buf;
+    auto put = [&w](long long v, int minDigits) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        for (long long k = end - digits; k < minDigits; ++k) *w++ = '0';
+        for (const char* d = digits; d != end; ++d) *w++ = *d;
+    };
+    if (!(angle >= 0)) *w++ = '-';
+    put(degrees, 0);
+    *w++ = '\xB0';
+    put(minutes, 2);
+    *w++ = '\'';
+    put(seconds, 2);
     if (withDecimals) {
-        out += ".";
-        out += FormatInt(static_cast<long long>(std::trunc(q)), 2, 5);
+        *w++ = '.';
+        put(static_cast<long long>(std::trunc(q)), 5);
     }
-    out += "\"";
+    *w++ = '"';
     if (parts) *parts = DmsParts{degrees, minutes, seconds};
-    return out;
+    return std::string(buf, w);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,12 +623,6 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string_view TrimView(std::string_view t) {
-    size_t b = 0, e = t.size();
-    while (b < e && IsBlank(t[b])) ++b;
-    while (e > b && IsBlank(t[e - 1])) --e;
-    return t.substr(b, e - b);
-}
 
 // [+-]digits[.digits][(e|E)[+-]digits], at least one mantissa digit. Returns the
 // text without a leading '+' (from_chars refuses it), or empty when malformed.
@@ -555,6 +793,13 @@ long long TruncToInteger(long double value) {
 // ---------------------------------------------------------------------------
 // Small text helpers
 // ---------------------------------------------------------------------------
+
+std::string_view TrimView(std::string_view t) {
+    size_t b = 0, e = t.size();
+    while (b < e && IsBlank(t[b])) ++b;
+    while (e > b && IsBlank(t[e - 1])) --e;
+    return t.substr(b, e - b);
+}
 
 std::string Trim(std::string_view t) { return std::string(TrimView(t)); }
 

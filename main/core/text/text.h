@@ -37,10 +37,31 @@ std::string NextToken(std::string& line);
 std::string NextCommaField(std::string& line);
 std::string NextTabField(std::string& line);
 
+// The tokens NextToken would cut from a text, one after another, as views into the text,
+// which is not changed: ",", ";", '"' and ' ' separate, and a token past the last is "0".
+class TokenCursor {
+public:
+    explicit TokenCursor(std::string_view text) : rest_(text) {}
+    std::string_view next();
+    // The token after n others.
+    std::string_view after(int n) {
+        for (int k = 0; k < n; ++k) next();
+        return next();
+    }
+    // What NextToken leaves of the line after the tokens taken so far (its separators not
+    // yet made blanks): the text after the one separator that follows the last token.
+    std::string_view rest() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
+
 // ---- Formatting ----
 
 // "%15.3f" of the number with leading blanks removed; ",,," for an empty or unreadable text.
 std::string FormatMetres(std::string_view text);
+// FormatMetres(text) appended to out, with blanks before it up to width characters.
+void AppendMetres(std::string& out, std::string_view text, int width = 0);
 std::string PadLeft(std::string_view text, int width);
 std::string PadLeftZeros(std::string_view text, int width);
 double PlaneDistance(double x1, double y1, double x2, double y2);
@@ -76,6 +97,8 @@ double RoundDecimals(double x, int n);
 // rounds to zero carries no sign ("0.000", never "-0.000"). Never truncates to width.
 // Non-finite values give "NAN", "INF", "-INF".
 std::string FormatFixed(long double value, int width, int decimals);
+// FormatFixed(value, width, decimals) appended to out, mostly without a text of its own.
+void AppendFixed(std::string& out, long double value, int width, int decimals);
 // "%W.Pd": at least P digits, zero-filled, right-aligned in W.
 std::string FormatInt(long long value, int width = 0, int minDigits = 0);
 // The general number text: shortest decimal text of up to 15 significant digits
@@ -104,6 +127,7 @@ long long TruncToInteger(long double value);
 // ---- Small text helpers (ASCII-only case rules, never the locale) ----
 // Trim, TrimLeft and TrimRight remove bytes <= ' '.
 std::string Trim(std::string_view text);
+std::string_view TrimView(std::string_view text);  // Trim without a copy
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
 std::string AsciiUpper(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <string_view>
 
@@ -34,7 +35,63 @@ bool LessNoCase(const std::string& x, const std::string& y) {
     return x.size() < y.size();
 }
 
-std::string Hemisphere(long double v, const char* positive, const char* negative) { return v >= 0 ? positive : negative; }
+// The lines in LessNoCase order, equal lines in their order: as std::stable_sort with
+// LessNoCase, but most comparisons are of the first 16 folded bytes held as two numbers.
+void SortNoCase(std::vector<std::string>& lines) {
+    struct Key {
+        std::uint64_t head[2];
+        std::size_t index;
+    };
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
+    std::vector<Key> keys(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        Key& k = keys[i];
+        k.index = i;
+        for (int w = 0; w < 2; ++w) {
+            std::uint64_t v = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::size_t at = static_cast<std::size_t>(w) * 8 + b;
+                v = v << 8 | (at < l.size() ? fold(static_cast<unsigned char>(l[at])) : 0u);
+            }
+            k.head[w] = v;
+        }
+    }
+    // Heads that differ order the lines as LessNoCase does (a line that ends reads as zero
+    // bytes, which sort first as the shorter line does); equal heads take the full comparison.
+    std::sort(keys.begin(), keys.end(), [&lines](const Key& a, const Key& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        if (LessNoCase(lines[a.index], lines[b.index])) return true;
+        if (LessNoCase(lines[b.index], lines[a.index])) return false;
+        return a.index < b.index;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(lines.size());
+    for (const Key& k : keys) sorted.push_back(std::move(lines[k.index]));
+    lines.swap(sorted);
+}
+
+// The text with ",", ";" and '"' made blanks, as NextToken leaves the rest of a line.
+void AppendBlanked(std::string& out, std::string_view text) {
+    for (char c : text) out.push_back(c == ',' || c == ';' || c == '"' ? ' ' : c);
+}
+
+// The parts one after another with the separator between them, built in one allocation.
+std::string Join(std::string_view separator, std::initializer_list<std::string_view> parts) {
+    std::size_t n = separator.size() * parts.size();
+    for (auto p : parts) n += p.size();
+    std::string out;
+    out.reserve(n);
+    bool first = true;
+    for (auto p : parts) {
+        if (!first) out += separator;
+        out += p;
+        first = false;
+    }
+    return out;
+}
+
 
 // The custom datum's shift parameters as the dialog gives them.
 long double Number(const std::string& text) { return StrToFloatL(text); }
@@ -86,28 +143,72 @@ public:
 
     std::string line(const Point& p) {
         const std::string& P = p.name;
-        const std::string C = " 0 \"";
-        const std::string tail = shifted_ ? C + p.code + "\"" : std::string();
+        constexpr std::string_view C = " 0 \"";
+        std::string l;
+        l.reserve(96 + P.size() + p.code.size());
+        auto tail = [&] {
+            if (!shifted_) return;
+            l += C;
+            l += p.code;
+            l += '"';
+        };
         switch (k_.cbTip) {
             case KoordGeographic: {
-                const std::string ns = Hemisphere(p.lat, " N  ", " S  ");
-                const std::string ew = Hemisphere(p.lon, " E  ", " W  ");
-                if (k_.rgDer == KoordDecimal)
-                    return P + "  " + FormatFixed(p.lat, 11, 8) + ns + FormatFixed(p.lon, 11, 8) + ew + FormatFixed(p.h, 11, 4) + tail;
-                // Degrees, minutes and seconds of the angle's size; the hemisphere gives the sign.
-                return P + "  " + AngleToDms(true, std::fabs(p.lat)) + ns + AngleToDms(true, std::fabs(p.lon)) + ew +
-                       FormatFixed(p.h, 11, 4) + tail;
+                const std::string_view ns = p.lat >= 0 ? " N  " : " S  ";
+                const std::string_view ew = p.lon >= 0 ? " E  " : " W  ";
+                l += P;
+                l += "  ";
+                if (k_.rgDer == KoordDecimal) {
+                    AppendFixed(l, p.lat, 11, 8);
+                    l += ns;
+                    AppendFixed(l, p.lon, 11, 8);
+                } else {
+                    // Degrees, minutes and seconds of the angle's size; the hemisphere gives the sign.
+                    l += AngleToDms(true, std::fabs(p.lat));
+                    l += ns;
+                    l += AngleToDms(true, std::fabs(p.lon));
+                }
+                l += ew;
+                AppendFixed(l, p.h, 11, 4);
+                tail();
+                return l;
             }
             case KoordCartesian:
                 GeodeticToCartesian(w_, static_cast<double>(p.lat), static_cast<double>(p.lon), static_cast<double>(p.h));
-                return P + "  " + FormatFixed(w_.x, 12, 4) + "  " + FormatFixed(w_.y, 12, 4) + "  " + FormatFixed(w_.z, 12, 4) + tail;
+                l += P;
+                for (long double v : {w_.x, w_.y, w_.z}) {
+                    l += "  ";
+                    AppendFixed(l, v, 12, 4);
+                }
+                tail();
+                return l;
             default: {
                 gridOf(p);
-                const std::string E = FormatFixed(w_.easting, 11, 3), N = FormatFixed(w_.northing, 11, 3);
-                const std::string H = FormatFixed(p.h, 11, 3);
-                if (k_.rgTip == KoordPtNEh) return P + "  " + N + "  " + E + "  " + H;
-                if (k_.rgTip == KoordENhPt) return E + "  " + N + "  " + H + "  " + P;
-                return P + "  " + E + "  " + N + "  " + H + C + p.code + "\"";
+                const long double E = w_.easting, N = w_.northing, H = p.h;
+                auto numbers = [&](long double a, long double b, long double c) {
+                    AppendFixed(l, a, 11, 3);
+                    l += "  ";
+                    AppendFixed(l, b, 11, 3);
+                    l += "  ";
+                    AppendFixed(l, c, 11, 3);
+                };
+                if (k_.rgTip == KoordENhPt) {
+                    numbers(E, N, H);
+                    l += "  ";
+                    l += P;
+                    return l;
+                }
+                l += P;
+                l += "  ";
+                if (k_.rgTip == KoordPtNEh) {
+                    numbers(N, E, H);
+                    return l;
+                }
+                numbers(E, N, H);
+                l += C;
+                l += p.code;
+                l += '"';
+                return l;
             }
         }
     }
@@ -252,12 +353,23 @@ void KoordTab(Session& s) {
     t.lb0.clear();
     t.lb0.reserve(s.listBox2.size());
     for (const std::string& entry : s.listBox2) {
-        std::string line = entry;
-        std::string name = ReplaceAll(Trim(NextCommaField(line)), " ", "_");
-        std::string e = NextToken(line);
-        std::string n = NextToken(line);
-        std::string h = NextToken(line);
-        t.lb0.push_back(name + "," + e + "," + n + "," + h + "," + line);
+        // The name is the first comma field, trimmed, its blanks made '_'; then three tokens
+        // and what is left after them, its separators made blanks.
+        const std::string_view whole = entry;
+        const std::size_t comma = whole.find(',');
+        const std::string_view name = entry.empty() ? std::string_view("0") : TrimView(whole.substr(0, comma));
+        TokenCursor tokens(comma == std::string_view::npos ? std::string_view() : whole.substr(comma + 1));
+        const std::string_view e = tokens.next(), n = tokens.next(), h = tokens.next();
+        std::string line;
+        line.reserve(entry.size() + 8);
+        for (char c : name) line.push_back(c == ' ' ? '_' : c);
+        for (std::string_view part : {e, n, h}) {
+            line.push_back(',');
+            line += part;
+        }
+        line.push_back(',');
+        AppendBlanked(line, tokens.rest());
+        t.lb0.push_back(std::move(line));
     }
     // 3
     s.listBox2.clear();
@@ -274,14 +386,14 @@ void KoordTab(Session& s) {
     w.f = kWgs84F;
     const bool custom = s.proj.zoneMode == ZoneCustom;
     if (!custom) PrepareEllipsoid(w, w.zoneScale);
+    std::string code;
     for (const std::string& entry : t.lb0) {
-        std::string line = entry;
-        std::string name = NextToken(line);
-        std::string e = NextToken(line);
-        std::string n = NextToken(line);
-        std::string h = NextToken(line);
-        NextToken(line);  // the "0" before the code
-        std::string code = Trim(line);
+        TokenCursor tokens(entry);
+        const std::string_view name = tokens.next(), e = tokens.next(), n = tokens.next(), h = tokens.next();
+        tokens.next();  // the "0" before the code
+        code.clear();
+        AppendBlanked(code, tokens.rest());
+        code.assign(TrimView(code));
         try {
             const long double easting = StrToFloatL(e), northing = StrToFloatL(n), height = StrToFloatL(h);
             if (custom) {
@@ -291,9 +403,24 @@ void KoordTab(Session& s) {
             }
             const long double lat = w.latitude, lon = w.longitude;
             GeodeticToCartesian(w, static_cast<double>(lat), static_cast<double>(lon), static_cast<double>(height));
-            const std::string P = PadLeft(name, 10);
-            t.lb2.push_back(P + "," + FormatFixed(lat, 11, 8) + "," + FormatFixed(lon, 11, 8) + "," + FormatFixed(height, 11, 4) + "," + code);
-            t.lb3.push_back(P + "," + FormatFixed(w.x, 11, 8) + "," + FormatFixed(w.y, 11, 8) + "," + FormatFixed(w.z, 11, 4) + "," + code);
+            // name,a,b,c,code with the name padded to 10 and the numbers to 11.
+            auto listLine = [&](long double a, long double b, long double c) {
+                std::string l;
+                l.reserve(64 + name.size() + code.size());
+                if (name.size() < 10) l.append(10 - name.size(), ' ');
+                l += name;
+                l += ',';
+                AppendFixed(l, a, 11, 8);
+                l += ',';
+                AppendFixed(l, b, 11, 8);
+                l += ',';
+                AppendFixed(l, c, 11, 4);
+                l += ',';
+                l += code;
+                return l;
+            };
+            t.lb2.push_back(listLine(lat, lon, height));
+            t.lb3.push_back(listLine(w.x, w.y, w.z));
         } catch (const std::exception&) {
             // A line whose numbers cannot be converted stays out of the working lists.
         }
@@ -327,14 +454,16 @@ void Cevir(Session& s) {
     if (k.cbDatum == KoordItrf) {
         Composer compose(s, w, false);
         out.reserve(out.size() + t.lb2.size());
+        Point p;
         for (const std::string& entry : t.lb2) {
-            std::string line = entry;
-            Point p;
-            p.name = PadLeft(NextToken(line), 10);
-            p.lat = StrToFloatL(NextToken(line));
-            p.lon = StrToFloatL(NextToken(line));
-            p.h = StrToFloatL(NextToken(line));
-            p.code = Trim(line);
+            TokenCursor tokens(entry);
+            p.name = PadLeft(tokens.next(), 10);
+            p.lat = StrToFloatL(tokens.next());
+            p.lon = StrToFloatL(tokens.next());
+            p.h = StrToFloatL(tokens.next());
+            p.code.clear();
+            AppendBlanked(p.code, tokens.rest());
+            p.code.assign(TrimView(p.code));
             if (p.code == "0") p.code.clear();
             if (p.code == "REF") continue;
             gpxPoint(p);
@@ -345,39 +474,39 @@ void Cevir(Session& s) {
         const std::size_t n = std::min(t.lb2.size(), t.lb3.size());
         t.lb5.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-            std::string line = t.lb2[i];
+            TokenCursor tokens(t.lb2[i]);
             Point p;
-            p.name = PadLeft(NextToken(line), 10);
-            p.lat = StrToFloatL(NextToken(line));
-            p.lon = StrToFloatL(NextToken(line));
-            p.h = StrToFloatL(NextToken(line));
-            p.code = NextToken(line);
+            p.name = PadLeft(tokens.next(), 10);
+            p.lat = StrToFloatL(tokens.next());
+            p.lon = StrToFloatL(tokens.next());
+            p.h = StrToFloatL(tokens.next());
+            p.code = tokens.next();
             gpxPoint(p);
-            std::string cart = t.lb3[i];
-            NextToken(cart);
-            const long double X = StrToFloatL(NextToken(cart));
-            const long double Y = StrToFloatL(NextToken(cart));
-            const long double Z = StrToFloatL(NextToken(cart));
+            TokenCursor cart(t.lb3[i]);
+            cart.next();
+            const long double X = StrToFloatL(cart.next());
+            const long double Y = StrToFloatL(cart.next());
+            const long double Z = StrToFloatL(cart.next());
             const long double mx = sh.scale * X, my = sh.scale * Y, mz = sh.scale * Z;
             const long double X2 = sh.dx + mx + sh.rz * my - sh.ry * mz;
             const long double Y2 = sh.dy + my + sh.rx * mz - sh.rz * mx;
             const long double Z2 = sh.dz + mz + sh.ry * mx - sh.rx * my;
             if (p.code == "REF") continue;
             CartesianToGeodetic(w, static_cast<double>(X2), static_cast<double>(Y2), static_cast<double>(Z2));
-            t.lb5.push_back(p.name + "  " + FormatFixed(w.latitude, 11, 8) + "  " + FormatFixed(w.longitude, 11, 8) + "  " +
-                            FormatFixed(w.heightL, 11, 4) + "  " + p.code);
+            t.lb5.push_back(Join("  ", {p.name, FormatFixed(w.latitude, 11, 8), FormatFixed(w.longitude, 11, 8),
+                                        FormatFixed(w.heightL, 11, 4), p.code}));
         }
         if (!gpx) {
             Composer compose(s, w, true);
             out.reserve(out.size() + t.lb5.size());
             for (const std::string& entry : t.lb5) {
-                std::string line = entry;
+                TokenCursor tokens(entry);
                 Point p;
-                p.name = PadLeft(NextToken(line), 10);
-                p.lat = StrToFloatL(NextToken(line));
-                p.lon = StrToFloatL(NextToken(line));
-                p.h = StrToFloatL(NextToken(line));
-                p.code = NextToken(line);
+                p.name = PadLeft(tokens.next(), 10);
+                p.lat = StrToFloatL(tokens.next());
+                p.lon = StrToFloatL(tokens.next());
+                p.h = StrToFloatL(tokens.next());
+                p.code = tokens.next();
                 if (p.code == "REF") continue;
                 out.push_back(compose.line(p));
             }
@@ -410,7 +539,7 @@ void Cevir(Session& s) {
         }
         out.push_back("</gpx>");
     }
-    if (sorted) std::stable_sort(out.begin(), out.end(), LessNoCase);
+    if (sorted) SortNoCase(out);
     t.listSorted = sorted;
     s.listBox2 = std::move(out);
 }

@@ -1,5 +1,6 @@
 #include "main/core/views/web_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -57,13 +58,23 @@ struct NcnPoint {
     long double easting = 0, northing = 0, height = 0;
 };
 
-NcnPoint CutNcnLine(const std::string& entry, bool withHeight) {
-    std::string line = entry;
+// The first comma field of a line, as NextCommaField cuts it ("0" for an empty line), and
+// the text after it.
+std::string_view NameField(std::string_view line, std::string_view* rest = nullptr) {
+    const std::size_t comma = line.find(',');
+    if (rest) *rest = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    if (line.empty()) return "0";
+    return line.substr(0, comma);
+}
+
+NcnPoint CutNcnLine(std::string_view entry, bool withHeight) {
+    std::string_view rest;
     NcnPoint p;
-    p.name = Trim(NextCommaField(line));
-    p.easting = StrToFloatL(NextToken(line));
-    p.northing = StrToFloatL(NextToken(line));
-    if (withHeight) p.height = StrToFloatL(NextToken(line));
+    p.name = TrimView(NameField(entry, &rest));
+    TokenCursor tokens(rest);
+    p.easting = StrToFloatL(tokens.next());
+    p.northing = StrToFloatL(tokens.next());
+    if (withHeight) p.height = StrToFloatL(tokens.next());
     return p;
 }
 
@@ -81,8 +92,31 @@ std::string DmsText(long double angle) {
     return text;
 }
 
-// The same as KML text (UTF-8, the seconds' mark escaped).
-std::string DmsXml(long double angle) { return Cp1254ToUtf8(XmlEscaped(DmsText(angle))); }
+// A character that is the same in CP1254 and UTF-8 and that XML text takes unescaped.
+bool PlainXml(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
+// The same as KML text (UTF-8, the seconds' mark escaped), after a prefix. The angle's text
+// holds digits, signs, points, the degree sign and the minutes' and seconds' marks.
+std::string DmsXml(std::string_view prefix, long double angle) {
+    const std::string dms = DmsText(angle);
+    std::string out;
+    out.reserve(prefix.size() + dms.size() + 8);
+    out += prefix;
+    for (char c : dms) {
+        if (c == '"')
+            out += "&quot;";
+        else if (c == '\xB0')
+            out += "\xC2\xB0";
+        else if (PlainXml(c))
+            out.push_back(c);
+        else
+            return std::string(prefix) + Cp1254ToUtf8(XmlEscaped(dms));
+    }
+    return out;
+}
 
 // The n-th comma field of a record line (0-based); empty when the line has fewer.
 std::string_view CommaField(std::string_view line, std::size_t n) {
@@ -293,14 +327,18 @@ void Placemark(const std::string& ncnLine, const GeoPosition& g, bool mean, Emit
     const NcnPoint p = CutNcnLine(ncnLine, true);
     const std::string height = GeneralNumber(p.height);
     emit(Tabs(3) + "<Placemark>");
-    emit(Concat({Tabs(4), "<name>", Cp1254ToUtf8(XmlEscaped(p.name)), "</name>"}));
+    // Most names are plain ASCII that XML takes as it is.
+    std::string escaped;
+    std::string_view name = p.name;
+    if (!std::all_of(name.begin(), name.end(), PlainXml)) name = escaped = Cp1254ToUtf8(XmlEscaped(p.name));
+    emit(Concat({Tabs(4), "<name>", name, "</name>"}));
     emit(Tabs(4) + "<description>");
     // One text line whose carriage returns make five lines of the list.
     emit(Concat({Tabs(5), "Easting :", FormatFixed(p.easting, 10, 3)}));
     emit("Northing :" + FormatFixed(p.northing, 10, 3));
     emit("Elev. :" + height);
-    emit("Latitude :" + DmsXml(g.latitude));
-    emit("Longitude:" + DmsXml(g.longitude));
+    emit(DmsXml("Latitude :", g.latitude));
+    emit(DmsXml("Longitude:", g.longitude));
     emit(Tabs(4) + "</description>");
     emit(Tabs(4) + style);
     emit(Tabs(4) + "<visibility>1</visibility>");
@@ -330,8 +368,8 @@ std::vector<GeoPosition> PlacemarkPositions(Session& s, const LineList& list, co
             g = {geo.latitude, geo.longitude};
         }
         if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude)) {
-            DmsXml(g.latitude);  // raises as the placemark's text would
-            DmsXml(g.longitude);
+            DmsXml("", g.latitude);  // raises as the placemark's text would
+            DmsXml("", g.longitude);
         }
         out.push_back(g);
     }

@@ -8,7 +8,9 @@
 
 namespace tv {
 
-void SetNavigationPointValues(CurrentRecord& r, DateTime now) {
+void SetNavigationPointValues(CurrentRecord& r, DateTime now) { SetNavigationPointValues(r, FormatDate(now), FormatTime(now)); }
+
+void SetNavigationPointValues(CurrentRecord& r, std::string_view date, std::string_view time) {
     r.method = "NIL";
     r.correction = "SPP";
     r.antennaHeight = "0.000";
@@ -20,8 +22,8 @@ void SetNavigationPointValues(CurrentRecord& r, DateTime now) {
     r.measureKind = "MEAS";
     r.status = "FIX";
     r.baseRecord = false;
-    r.date = FormatDate(now);
-    r.time = FormatTime(now);
+    r.date = date;
+    r.time = time;
 }
 
 void EmptyRecordsForOwnFile(Session& s) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tv {
@@ -27,6 +28,8 @@ void EmptyRecordsForOwnFile(Session& s);
 // The fixed values of a navigation-receiver point (GPX, UPT and LOG files): no network,
 // single-point positions, no precision figures, ten satellites, stamped with the given time.
 void SetNavigationPointValues(CurrentRecord& r, DateTime now);
+// The same with the date and time texts of that time ("yyyy-mm-dd", "hh:mm:ss") made once.
+void SetNavigationPointValues(CurrentRecord& r, std::string_view date, std::string_view time);
 
 // The progress of a read at item index of count, in whole percent.
 int ReadPercent(std::size_t index, std::size_t count);

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -21,8 +22,8 @@ namespace tv {
 
 namespace {
 
-std::string EscapeAttribute(const char* value) {
-    std::string out;
+// Appends an attribute's value with the characters that would end or break it escaped.
+void AppendEscapedAttribute(std::string& out, const char* value) {
     for (const char* p = value; *p; ++p) {
         switch (*p) {
             case '&': out += "&amp;"; break;
@@ -35,7 +36,6 @@ std::string EscapeAttribute(const char* value) {
             default: out += *p;
         }
     }
-    return out;
 }
 
 // The element's own text: its character data and CDATA children joined, line breaks and tabs
@@ -46,7 +46,9 @@ std::string ElementText(const pugi::xml_node& element) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
     for (char& ch : text)
         if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
-    return Trim(text);
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.size() == text.size()) return text;
+    return std::string(trimmed);
 }
 
 // The value of the attribute of this name in a start-tag line of the layout (attributes are
@@ -90,18 +92,30 @@ XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
     };
     std::vector<Frame> stack;
     auto open = [&](const pugi::xml_node& e, std::size_t depth) {
-        const std::string indent(2 * depth, ' ');
-        std::string tag = indent + "<" + e.name();
-        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
-            tag += std::string(" ") + a.name() + "=\"" + EscapeAttribute(a.value()) + "\"";
+        std::string tag(2 * depth, ' ');
+        tag += '<';
+        tag += e.name();
+        for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute()) {
+            tag += ' ';
+            tag += a.name();
+            tag += "=\"";
+            AppendEscapedAttribute(tag, a.value());
+            tag += '"';
+        }
         const std::string text = ElementText(e);
         const bool children = HasChildElement(e);
         if (text.empty() && !children) {
-            add(tag + "/>", false);
+            tag += "/>";
+            add(std::move(tag), false);
             return;
         }
-        add(tag + ">", false);
-        if (!text.empty()) add(indent + "  " + text, true);
+        tag += '>';
+        add(std::move(tag), false);
+        if (!text.empty()) {
+            std::string line(2 * depth + 2, ' ');
+            line += text;
+            add(std::move(line), true);
+        }
         stack.push_back({e, e.first_child(), depth});
     };
     for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling())
@@ -112,7 +126,11 @@ XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
         pugi::xml_node c = f.next;
         while (c && c.type() != pugi::node_element) c = c.next_sibling();
         if (!c) {
-            add(std::string(2 * f.depth, ' ') + "</" + f.element.name() + ">", false);
+            std::string close(2 * f.depth, ' ');
+            close += "</";
+            close += f.element.name();
+            close += '>';
+            add(std::move(close), false);
             stack.pop_back();
             continue;
         }
@@ -127,7 +145,9 @@ void gpxdosya(Session& s) {
     CurrentRecord& r = s.rec;
     s.cursor().setBusy(true);
     XmlLineLayout layout = LayOutXmlFile(PathFromUtf8(s.currentFileName));
-    for (std::string& l : layout.lines) l = Utf8ToCp1254(l);
+    // An ASCII line is the same in both; only the others are converted.
+    for (std::string& l : layout.lines)
+        if (!std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) l = Utf8ToCp1254(l);
     s.listBox0 = std::move(layout.lines);
     const std::vector<std::string>& lines = s.listBox0;
     const std::size_t n = lines.size();
@@ -136,9 +156,10 @@ void gpxdosya(Session& s) {
     auto value = [&](std::size_t i) { return i + 1 < n ? lines[i + 1] : std::string(); };
     // Every point of one read has the read's time: the clock is asked once, not per line.
     const DateTime readTime = s.clock().now();
+    const std::string readDate = FormatDate(readTime), readClock = FormatTime(readTime);
     for (std::size_t i = 0; i < n; ++i) {
         ReportLineProgress(s, i, n);
-        SetNavigationPointValues(r, readTime);
+        SetNavigationPointValues(r, readDate, readClock);
         // An element's text is a value, never a tag: "<wpt " in a name starts no point.
         if (layout.textLine[i]) continue;
         std::string buffer = lines[i];
@@ -172,7 +193,9 @@ void gpxdosya(Session& s) {
             r.code = "," + Trim(ReplaceAll(buffer, ",", " "));
         }
         // A waypoint or track point without children is one self-closed line.
-        const bool selfClosed = (StartsWith(TrimLeft(lines[i]), "<wpt ") || StartsWith(TrimLeft(lines[i]), "<trkpt ")) &&
+        std::string_view start = lines[i];
+        while (!start.empty() && static_cast<unsigned char>(start.front()) <= ' ') start.remove_prefix(1);
+        const bool selfClosed = (start.starts_with("<wpt ") || start.starts_with("<trkpt ")) &&
                                 lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "/>") == 0;
         if (Contains(buffer, "</wpt>") || Contains(buffer, "</trkpt>") || selfClosed) {
             // No elevation read yet (in this read or one before): the point lies at 0, as the

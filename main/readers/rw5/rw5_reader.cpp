@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400.0;
 
-std::string Drop(const std::string& text, std::size_t n) { return text.size() > n ? text.substr(n) : std::string(); }
+std::string Drop(std::string_view text, std::size_t n) { return text.size() > n ? std::string(text.substr(n)) : std::string(); }
 
 // Characters from..from+count-1 of a text, counted from 1; shorter (or empty) past the end.
 std::string Mid(const std::string& text, std::size_t from, std::size_t count) {
@@ -50,32 +50,7 @@ std::string_view CutAt(std::string_view& text, char sep) {
 // The blank-separated tokens of a line, one after another, as NextToken cuts them: ",", ";"
 // and '"' count as blanks, and a token past the last is "0". The line itself is not changed,
 // so a line is walked once however many tokens are taken.
-class Tokens {
-public:
-    explicit Tokens(std::string_view line) : rest_(line) {}
-    std::string next() {
-        std::size_t start = 0;
-        while (start < rest_.size() && IsBlank(rest_[start])) ++start;
-        if (start == rest_.size()) {
-            rest_ = {};
-            return "0";
-        }
-        std::size_t end = start;
-        while (end < rest_.size() && !IsBlank(rest_[end])) ++end;
-        std::string token(rest_.substr(start, end - start));
-        rest_.remove_prefix(end);
-        return token;
-    }
-    // The token after n others.
-    std::string after(int n) {
-        for (int k = 0; k < n; ++k) next();
-        return next();
-    }
-
-private:
-    static bool IsBlank(char c) { return c == ' ' || c == ',' || c == ';' || c == '"'; }
-    std::string_view rest_;
-};
+using Tokens = TokenCursor;
 
 struct AntennaValues {
     const char* l1;
