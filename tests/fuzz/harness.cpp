@@ -1,7 +1,9 @@
 #include "tests/fuzz/harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +19,8 @@
 #include "main/core/views/grids.h"
 #include "main/core/views/koord_tab.h"
 #include "main/readers/common/reader_table.h"
+#include "main/readers/import/table_import.h"
+#include "main/readers/import/table_sources.h"
 #include "sorvane/adjustment.h"
 #include "sorvane/formats.h"
 
@@ -93,6 +97,33 @@ public:
     bool openUrl(const std::string&) override { return false; }
 };
 
+// The import dialog as a user who takes what it presets: the source's kind by its extension,
+// the delimiter, header row and part the input chose, the first five columns in order.
+class PresetImportDialog : public ImportDialogPort {
+public:
+    std::filesystem::path source;  // empty: the file being opened
+    TableSourceOptions options;
+    int part = 0;
+    std::optional<ImportGrid> run(Session&, const std::filesystem::path& opened) override {
+        const std::filesystem::path& file = source.empty() ? opened : source;
+        TableSourceOptions o = options;
+        o.kind = TableSourceKindOf(file);
+        std::vector<std::string> parts;
+        std::string error;
+        // A source that cannot be read leaves the dialog's grid empty.
+        if (!TableSourceParts(file, o.kind, parts, error)) return ImportGrid{};
+        o.part = parts.empty() ? 0 : std::min(part, static_cast<int>(parts.size()) - 1);
+        SourceTable table;
+        if (!ReadSourceTable(file, o, table, error)) return ImportGrid{};
+        return BuildImportGrid(table, ImportMapping{});
+    }
+};
+
+// The table kinds of the import target, by the input's first byte; the delimiters the
+// dialog offers for text tables.
+constexpr const char* kImportExtensions[] = {".txt", ".csv", ".xls", ".dbf", ".mdb", ".xml", ".html"};
+constexpr char kImportDelimiters[] = {',', ';', '\t', ' ', '|'};
+
 constexpr const char* kCustomDefinition =
     "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +x_0=500000 +y_0=0 +ellps=GRS80 +units=m +no_defs";
 
@@ -124,7 +155,7 @@ const std::vector<Target>& Targets() {
         {"tsj", InputKind::File, ".tsj"},          {"pd", InputKind::File, ".pd"},
         {"db", InputKind::File, ".db"},            {"yjob", InputKind::File, ".yjob"},
         {"sorvane", InputKind::SorvaneInput, ""},  {"views", InputKind::Views, ""},
-        {"koordinat", InputKind::Koordinat, ""},
+        {"koordinat", InputKind::Koordinat, ""},  {"import", InputKind::TableImport, ".txt"},
     };
     return targets;
 }
@@ -145,6 +176,7 @@ struct Harness::State {
     FixedClock clock;
     CountingRandom random;
     NoProcesses processes;
+    PresetImportDialog importDialog;
     std::filesystem::path folder;
     std::filesystem::path input;
     std::size_t records = 0, coordinateLines = 0;
@@ -187,6 +219,8 @@ struct Harness::State {
             slot->tempFolder = folder / "temp" / "";
             slot->userDataFolder = folder / "data" / "";
             RegisterReaders(slot->readers);
+            // The program wires the import with its dialog; the harness with the preset one.
+            slot->readers.byName["dosyaimport"] = [this](Session& x) { dosyaimport(x, importDialog); };
         }
         Session& s = *slot;
         s.proj = ProjectionState{};
@@ -294,6 +328,27 @@ void Harness::run(const std::uint8_t* data, std::size_t size, bool allZoneModes)
             } catch (const std::exception&) {
             }
             return;
+        }
+        case InputKind::TableImport: {
+            // The project opens a text table (the import's road); the dialog reads the source
+            // of the kind the first byte chose: that same file, or one of another kind.
+            if (bytes.empty()) return;
+            const auto choice = static_cast<unsigned>(data[0]);
+            constexpr unsigned kinds = std::size(kImportExtensions), delimiters = std::size(kImportDelimiters);
+            const std::string extension = kImportExtensions[choice % kinds];
+            st.importDialog.options.delimiter = kImportDelimiters[choice / kinds % delimiters];
+            st.importDialog.options.headerRow = choice / (kinds * delimiters) % 2 == 0;
+            st.importDialog.part = static_cast<int>(choice / (kinds * delimiters * 2));
+            if (extension == st.target.extension) {
+                st.importDialog.source.clear();
+                st.writeInput(bytes.substr(1));
+            } else {
+                st.importDialog.source = st.folder / ("source" + extension);
+                std::ofstream(st.importDialog.source, std::ios::binary | std::ios::trunc)
+                    .write(bytes.data() + 1, static_cast<std::streamsize>(bytes.size() - 1));
+                st.writeInput("");
+            }
+            break;
         }
         case InputKind::Views:
         case InputKind::Koordinat:

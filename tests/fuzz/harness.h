@@ -19,6 +19,7 @@ enum class InputKind {
     SorvaneInput, // Sorvane's input file
     Views,        // record-list lines: the grids built from them
     Koordinat,    // record-list lines: the Koordinat tab's conversions in all datums
+    TableImport,  // a point table for the import: the first byte picks its kind and options
 };
 
 struct Target {

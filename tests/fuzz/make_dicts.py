@@ -2,7 +2,7 @@
 """Writes a libFuzzer dictionary per fuzz target from the string literals of the code that
 reads that target's input (the keywords, markers and tags the readers look for).
 Usage: make_dicts.py SOURCE_ROOT OUT_FOLDER
-       make_dicts.py SOURCE_ROOT --sources TARGET   (prints the target's reader files)"""
+       make_dicts.py SOURCE_ROOT --sources TARGET   (prints the target's reader files, from SOURCE_ROOT)"""
 import glob
 import os
 import re
@@ -11,7 +11,7 @@ import sys
 root, out = sys.argv[1], sys.argv[2]
 SOURCES = {
     "rw5": ["main/readers/rw5/*.cpp"],
-    "raw": ["main/readers/raw/*.cpp"],
+    "raw": ["main/readers/raw/*.cpp", "main/readers/totalstation/*.cpp"],
     "rtk-archive": ["main/readers/textjobs/rtk_text_reader.cpp", "main/core/files/dispatcher.cpp"],
     "rtk-entry": ["main/core/files/dispatcher.cpp", "main/core/views/grids.cpp"],
     "gps": ["main/core/files/dispatcher.cpp", "main/core/views/grids.cpp"],
@@ -24,13 +24,14 @@ SOURCES = {
     "csv": ["main/readers/exchange/csv_reader.cpp"],
     "sat": ["main/readers/rw5/sat_reader.cpp"],
     "jxl": ["main/readers/jobxml/*.cpp"],
-    "tsj": ["main/readers/sqlite/*.cpp"],
-    "pd": ["main/readers/sqlite/*.cpp"],
-    "db": ["main/readers/sqlite/*.cpp"],
-    "yjob": ["main/readers/sqlite/*.cpp"],
+    "tsj": ["main/readers/sqlite/tsj_reader.cpp", "main/readers/sqlite/sqlite_job.cpp"],
+    "pd": ["main/readers/sqlite/pd_reader.cpp", "main/readers/sqlite/sqlite_job.cpp"],
+    "db": ["main/readers/sqlite/db_reader.cpp", "main/readers/sqlite/sqlite_job.cpp"],
+    "yjob": ["main/readers/sqlite/trc_reader.cpp", "main/readers/sqlite/sqlite_job.cpp"],
     "sorvane": ["sorvane/formats.cpp"],
     "views": ["main/core/views/grids.cpp"],
     "koordinat": ["main/core/views/grids.cpp", "main/core/views/koord_tab.cpp"],
+    "import": ["main/readers/import/*.cpp", "main/core/files/xls_sheet.cpp"],
 }
 # Words every record-list line and field job shares.
 COMMON = ["RTK_REF", "FIX", "FLOAT", "MEAS", "MEAN", "RTK", "VRS", "NIL", ",", "\r\n", "0.000", "2024-05-03",
@@ -58,7 +59,7 @@ def unescape(literal):
 if out == "--sources":
     for pattern in SOURCES.get(sys.argv[3], []):
         for path in sorted(glob.glob(os.path.join(root, pattern))):
-            print(path)
+            print(os.path.relpath(path, root))
     sys.exit(0)
 
 os.makedirs(out, exist_ok=True)

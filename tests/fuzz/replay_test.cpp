@@ -48,6 +48,35 @@ TEST(FuzzHarness, ReadsARealJobThroughTheOpenRoad) {
     EXPECT_EQ(views.lastCoordinateLines(), 1u);
 }
 
+// The import target's first byte picks the table's kind, delimiter and header row: each
+// kind's table reaches the records through the import's road.
+TEST(FuzzHarness, ImportsTheTableKindTheFirstBytePicks) {
+    const std::string rows = "X1{0}512345.678{0}4456789.012{0}105.25{0}BINA\nX2{0}512400.5{0}4456800.25{0}106{0}\n";
+    auto text = [&](char delimiter) {
+        std::string t = rows;
+        for (std::size_t at; (at = t.find("{0}")) != std::string::npos;) t.replace(at, 3, 1, delimiter);
+        return t;
+    };
+    const struct {
+        unsigned char first;  // kind + 7 * delimiter + 35 * (no header row)
+        std::string table;
+        std::size_t records;
+    } cases[] = {
+        {0, "Ad,Y,X,Z,Kod\n" + text(','), 2},   // .txt, ",", header row
+        {1 + 7 + 35, text(';'), 2},               // .csv, ";", no header row
+        {2 + 35, text(' '), 0},                   // .xls: not a workbook
+        {3, text(','), 0},                        // .dbf: not a table
+        {5, "<r><p><a>X1</a><y>512345.678</y><x>4456789.012</x></p><p><a>X2</a><y>512400.5</y><x>4456800.25</x></p></r>", 2},
+        {6, "<table><tr><th>Ad<th>Y<th>X<tr><td>X1<td>512345.678<td>4456789.012</table>", 1},
+    };
+    Harness h(*FindTarget("import"));
+    for (const auto& c : cases) {
+        const std::string input = std::string(1, static_cast<char>(c.first)) + c.table;
+        h.run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(), true);
+        EXPECT_EQ(h.lastRecords(), c.records) << int(c.first);
+    }
+}
+
 // The fuzz build makes one program per line of targets.txt: the same names, in the same order.
 TEST(FuzzRegressions, TheBuildListsEveryTarget) {
     std::ifstream in(std::filesystem::path(TARVOLINE_SOURCE_DIR) / "tests/fuzz/targets.txt");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +165,29 @@ TEST_F(ImportTest, DamagedWorkbookDirectoryIsRefused) {
     }
 }
 
+// A damaged source of the kind is refused with a message that says what is wrong.
+void ExpectRefused(const fs::path& file, const std::string& bytes, TableSourceKind kind, const std::string& what) {
+    test::WriteFileBytes(file, bytes);
+    SourceTable table;
+    std::string error;
+    EXPECT_FALSE(ReadSourceTable(file, {kind, ',', true, 0}, table, error)) << file;
+    EXPECT_NE(error.find(what), std::string::npos) << error;
+}
+
+// A sheet whose size record claims more rows or columns than the format holds is refused
+// before anything is made of it (not a vector of four billion rows).
+TEST_F(ImportTest, XlsSheetSizeBeyondTheFormatIsRefused) {
+    const std::string fixture =
+        test::ReadFileBytes(fs::path(TARVOLINE_SOURCE_DIR) / "tests/readers/data/import-points.xls");
+    const std::size_t at = fixture.find(std::string("\x00\x02\x0E\x00", 4));  // the first sheet's size record
+    ASSERT_NE(at, std::string::npos);
+    for (int field : {8, 14}) {  // the row after the last, the column after the last
+        std::string bytes = fixture;
+        for (int i = 0; i < (field == 8 ? 4 : 2); ++i) bytes[at + field + i] = '\xFF';
+        ExpectRefused(ts.folder / "huge.xls", bytes, TableSourceKind::Xls, "beyond what an Excel 97-2003 sheet holds");
+    }
+}
+
 TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     const fs::path file = ts.folder / "points.dbf";
     DBFHandle h = DBFCreate(file.c_str());
@@ -186,12 +210,19 @@ TEST_F(ImportTest, DbfTableWrittenWithShapelib) {
     put(2, "X2", 512400.5, 4456800.25, 106, "");
     DBFMarkRecordDeleted(h, 1, 1);
     DBFClose(h);
+    test::WriteFileBytes(file, test::ReadFileBytes(file));  // the fixture also seeds the fuzzing corpus
     dialog.file = file;  // chosen in the dialog instead of the file being opened
     dialog.options = {TableSourceKind::Dbf, ',', true, 0};
     dialog.mapping.column = {0, 1, 2, 3, 4};
     const fs::path opened = ts.folder / "start.txt";
     test::WriteFileBytes(opened, "");
     EXPECT_EQ(open(opened), (Lines{kX1, X2()}));
+    // A header that counts more records than the file holds: told, never read past the end.
+    for (std::uint32_t count : {4u, 0x7FFFFFFFu}) {
+        std::string bytes = test::ReadFileBytes(file);
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(count >> (8 * i) & 0xFF);
+        ExpectRefused(ts.folder / "cut.dbf", bytes, TableSourceKind::Dbf, "cut short");
+    }
 }
 
 TEST_F(ImportTest, XmlRecordList) {

@@ -14,6 +14,9 @@ namespace tv {
 
 namespace {
 
+constexpr unsigned int kXlsMaxRows = 65536;
+constexpr unsigned short kXlsMaxColumns = 256;
+
 std::uint32_t Le32(const std::string& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
            static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
@@ -177,6 +180,13 @@ bool ReadXlsSheet(const std::filesystem::path& file, int sheet, std::size_t maxR
     unsigned short ncols = 0;
     if (freexl_worksheet_dimensions(x.get(), &nrows, &ncols) != FREEXL_OK) {
         error = file.string() + ": the sheet's size cannot be read";
+        return false;
+    }
+    // The size comes from the file: one beyond what a workbook of this kind can hold (65536
+    // rows of 256 columns) is refused before anything is made of it.
+    if (nrows > kXlsMaxRows || ncols > kXlsMaxColumns) {
+        error = file.string() + ": the sheet's size (" + std::to_string(nrows) + " rows, " + std::to_string(ncols) +
+                " columns) is beyond what an Excel 97-2003 sheet holds";
         return false;
     }
     const std::size_t n = std::min<std::size_t>(nrows, maxRows);

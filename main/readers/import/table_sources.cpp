@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "main/core/files/dispatcher.h"
 #include "main/core/files/xls_sheet.h"
@@ -131,6 +132,19 @@ bool ReadDbf(const fs::path& file, SourceTable& table, std::string& error) {
     }
     const int fields = DBFGetFieldCount(h);
     const int records = DBFGetRecordCount(h);
+    // The header's record count is checked against the file: a table cut short (or a count
+    // that is no count) would otherwise be read record by record past the file's end.
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    const std::uintmax_t room =
+        !ec && h->nHeaderLength >= 0 && size > static_cast<std::uintmax_t>(h->nHeaderLength) ? size - h->nHeaderLength : 0;
+    const std::uintmax_t held = h->nRecordLength > 0 ? room / static_cast<std::uintmax_t>(h->nRecordLength) : 0;
+    if (records < 0 || static_cast<std::uintmax_t>(records) > held) {
+        DBFClose(h);
+        error = PathToUtf8(file) + ": the dBASE table is cut short (its header counts " + std::to_string(records) +
+                " records, the file holds " + std::to_string(held) + ")";
+        return false;
+    }
     table.columns.clear();
     for (int i = 0; i < fields; ++i) {
         char fieldName[XBASE_FLDNAME_LEN_READ + 1] = {};
