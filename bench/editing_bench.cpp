@@ -10,45 +10,11 @@
 #include "main/core/edit/editing.h"
 #include "main/core/project/session.h"
 #include "main/core/text/text.h"
+#include "quiet_ports.h"
 
 namespace {
 
 using namespace tv;
-
-struct QuietDialogs : DialogPort {
-    int messageBoxWide(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void showMessage(const std::string&) override {}
-    bool inputBox(const std::string&, const std::string&, std::string&) override { return false; }
-};
-struct QuietStatus : StatusPort {
-    std::string panels[4];
-    void setPanelText(int p, const std::string& t) override { if (p >= 0 && p < 4) panels[p] = t; }
-    std::string panelText(int p) const override { return (p >= 0 && p < 4) ? panels[p] : std::string(); }
-    void setProgress(int) override {}
-};
-struct QuietCursor : BusyCursorPort {
-    void setBusy(bool) override {}
-};
-struct CountingEvents : EventPumpPort {
-    long calls = 0;
-    void processPendingEvents() override { ++calls; }
-};
-struct EmptySettings : SettingsPort {
-    std::optional<std::string> read(const std::string&) const override { return std::nullopt; }
-    void write(const std::string&, const std::string&) override {}
-    void remove(const std::string&) override {}
-};
-struct StillClock : ClockPort {
-    double now() const override { return 45000.5; }
-};
-struct Lcg : RandomPort {
-    int next(int range) override { return range / 2; }
-};
-struct NoProcesses : ProcessPort {
-    ProcessResult run(const ProcessRequest&) override { return {}; }
-    bool startDetached(const ProcessRequest&) override { return false; }
-    bool openUrl(const std::string&) override { return false; }
-};
 
 // Record i at second i of the job (twelve days from 2024-05-01), so the text order is i.
 std::string Stamp(int i) {
@@ -70,15 +36,8 @@ std::string BaseLine(int i, double e) {
 void BM_ProcOnMillionRecords(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const int base = 100000, followers = 100000, deletions = 10000;
-    QuietDialogs dialogs;
-    QuietStatus status;
-    QuietCursor cursor;
-    CountingEvents events;
-    EmptySettings settings;
-    StillClock clock;
-    Lcg random;
-    NoProcesses processes;
-    Ports ports{&dialogs, &status, &cursor, &events, &settings, &clock, &random, &processes};
+    bench::QuietPorts quiet;
+    const Ports ports = quiet.ports();
     for (auto _ : state) {
         state.PauseTiming();
         Session s(ports);

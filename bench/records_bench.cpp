@@ -10,45 +10,15 @@
 
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
+#include "quiet_ports.h"
 
 namespace {
 
 using namespace tv;
 
-struct QuietDialogs : DialogPort {
-    int messageBoxWide(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    void showMessage(const std::string&) override {}
-    bool inputBox(const std::string&, const std::string&, std::string&) override { return false; }
-};
-struct QuietStatus : StatusPort {
-    std::string panels[4];
-    void setPanelText(int p, const std::string& t) override { if (p >= 0 && p < 4) panels[p] = t; }
-    std::string panelText(int p) const override { return (p >= 0 && p < 4) ? panels[p] : std::string(); }
-    void setProgress(int) override {}
-};
-struct QuietCursor : BusyCursorPort {
-    void setBusy(bool) override {}
-};
 struct CountingEvents : EventPumpPort {
     long calls = 0;
     void processPendingEvents() override { ++calls; }
-};
-struct EmptySettings : SettingsPort {
-    std::optional<std::string> read(const std::string&) const override { return std::nullopt; }
-    void write(const std::string&, const std::string&) override {}
-    void remove(const std::string&) override {}
-};
-struct StillClock : ClockPort {
-    double now() const override { return 45000.5; }
-};
-struct Lcg : RandomPort {
-    unsigned v = 1;
-    int next(int range) override { v = v * 1103515245u + 12345u; return static_cast<int>((v >> 8) % static_cast<unsigned>(range)); }
-};
-struct NoProcesses : ProcessPort {
-    ProcessResult run(const ProcessRequest&) override { return {}; }
-    bool startDetached(const ProcessRequest&) override { return false; }
-    bool openUrl(const std::string&) override { return false; }
 };
 
 std::string Two(int v) { return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)}; }
@@ -61,15 +31,10 @@ std::string Decimal(int whole, int thousandths) {
 
 void BM_ComposeMillionPoints(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    QuietDialogs dialogs;
-    QuietStatus status;
-    QuietCursor cursor;
+    bench::QuietPorts quiet;
     CountingEvents events;
-    EmptySettings settings;
-    StillClock clock;
-    Lcg random;
-    NoProcesses processes;
-    Ports ports{&dialogs, &status, &cursor, &events, &settings, &clock, &random, &processes};
+    Ports ports = quiet.ports();
+    ports.events = &events;
     for (auto _ : state) {
         state.PauseTiming();
         Session s(ports);

@@ -259,6 +259,14 @@ struct FastFixedText {
 
 }  // namespace
 
+namespace {
+// The text appended to out, right-aligned in width (never cut).
+void AppendRightAligned(std::string& out, std::string_view text, int width) {
+    if (static_cast<int>(text.size()) < width) out.append(static_cast<std::size_t>(width) - text.size(), ' ');
+    out += text;
+}
+}  // namespace
+
 void AppendFixed(std::string& out, long double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     const FastFixedText fast(value, decimals);
@@ -266,17 +274,14 @@ void AppendFixed(std::string& out, long double value, int width, int decimals) {
         out += FormatFixed(value, width, decimals);
         return;
     }
-    if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
-    out += fast.text;
+    AppendRightAligned(out, fast.text, width);
 }
 
 std::string FormatFixed(long double value, int width, int decimals) {
     if (decimals < 0) decimals = 0;
     std::string out;
     if (const FastFixedText fast(value, decimals); !fast.text.empty()) {
-        // the common case: far from a tie
-        if (static_cast<int>(fast.text.size()) < width) out.append(static_cast<std::size_t>(width) - fast.text.size(), ' ');
-        out += fast.text;
+        AppendRightAligned(out, fast.text, width);  // the common case: far from a tie
         return out;
     } else if (!std::isfinite(value)) {
         out = NonFiniteText(value);
@@ -442,35 +447,23 @@ bool IsMetresText(std::string_view t) {
 }  // namespace
 
 void AppendMetres(std::string& out, std::string_view text, int width) {
-    const auto pad = [&](std::size_t size) {
-        if (static_cast<int>(size) < width) out.append(static_cast<std::size_t>(width) - size, ' ');
-    };
-    if (IsMetresText(text)) {
-        pad(text.size());
-        out += text;
-        return;
-    }
+    if (IsMetresText(text)) return AppendRightAligned(out, text, width);
+    // The text is read as a double: its shortest decimal text is then the text's own digits
+    // (for up to 15 significant digits), which the rounding rule above works on.
     const auto v = ParseReal(text);
-    if (!v) {
-        pad(3);
-        out += ",,,";
-        return;
-    }
+    if (!v) return AppendRightAligned(out, ",,,", width);
     AppendFixed(out, *v, width, 3);
 }
 
 std::string FormatMetres(std::string_view text) {
-    if (IsMetresText(text)) return std::string(text);
-    // The text is read as a double: its shortest decimal text is then the text's own digits
-    // (for up to 15 significant digits), which the rounding rule above works on.
-    auto v = ParseReal(text);
-    if (!v) return ",,,";
-    return FormatFixed(*v, 0, 3);  // "%15.3f" without its leading blanks
+    std::string out;
+    AppendMetres(out, text);  // "%15.3f" without its leading blanks
+    return out;
 }
 
 std::string PadLeft(std::string_view text, int width) {
-    std::string out(text);
-    if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<size_t>(width) - out.size(), ' ');
+    std::string out;
+    AppendRightAligned(out, text, width);
     return out;
 }
 
