@@ -192,6 +192,10 @@ public:
     // The windows the settings steps reach (menu, settings dialog, ...); none without windows.
     FrameViewPort* frameView = nullptr;
 
+    // Threads that per-record work over a whole job (the views' rebuild) may use; 0: as many
+    // as the machine has, at most 8. 1 runs everything on the calling thread.
+    int workers = 0;
+
     // The Stryaz event pump runs once every this many calls.
     int pumpEvery = 256;
     int pumpCounter = 0;
