@@ -167,6 +167,14 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
         state.counters["lb1_MB"] = Bytes(s.listBox1.lines()) / mb;
         state.counters["lb2_MB"] = Bytes(s.listBox2) / mb;
         state.counters["grid2_MB"] = Bytes(s.grids.grid2.lines) / mb;
+        state.counters["ncn_MB"] = (Bytes(s.listBox10.lines()) + Bytes(s.listBox11.lines())) / mb;
+        {
+            double poligon = static_cast<double>(s.grids.grid1.points.capacity() * sizeof(tv::AveragedPoint));
+            for (const auto& p : s.grids.grid1.points)
+                for (const std::string* x : {&p.lines[0], &p.lines[1], &p.name, &p.meanE, &p.meanN, &p.meanH})
+                    if (x->capacity() > 15) poligon += static_cast<double>(x->capacity() + 1 + 16);
+            state.counters["grid1_MB"] = poligon / mb;
+        }
         state.counters["koord_MB"] =
             (Bytes(s.koordTab.lb0) + Bytes(s.koordTab.lb2) + Bytes(s.koordTab.lb3) + Bytes(s.koordTab.lb5)) / mb;
     }

@@ -59,9 +59,11 @@ public:
         else if (p_.use_count() > 1) p_ = std::make_shared<Lines>(*p_);
         return *p_;
     }
-    // Empties the list; shared lines are let go without copying them.
+    // Empties the list and gives its room back (a raw-line list of 10^7 lines holds hundreds
+    // of megabytes of it); shared lines are let go without copying them. Lines of this holder
+    // alone are emptied in place, so a reference to lines() taken before stays valid.
     void clear() {
-        if (p_ && p_.use_count() == 1) p_->clear();
+        if (p_ && p_.use_count() == 1) Lines().swap(*p_);
         else p_ = std::make_shared<Lines>();
     }
     void push_back(std::string line) { edit().push_back(std::move(line)); }

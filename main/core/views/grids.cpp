@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "main/core/settings/language.h"
+#include "main/core/project/free_memory.h"
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
 #include "main/core/settings/settings.h"
@@ -699,7 +700,10 @@ void ShowKaydet(Session& s, bool visible) {
 }
 
 void CallLater(Session& s, const std::function<void(Session&)>& f) {
-    if (f) f(s);
+    if (!f) return;
+    f(s);
+    // What the view's working lists freed goes back before the next view builds its own.
+    GiveBackFreeMemory();
 }
 
 // A rebuilt grid shows its rows in data order, sorted on column 0 ascending.

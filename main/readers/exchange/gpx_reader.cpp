@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,8 +79,13 @@ XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
         throw std::runtime_error("\"" + PathToUtf8(file) + "\": " + result.description() + " (offset " +
                                  std::to_string(result.offset) + ")");
     XmlLineLayout out;
-    auto add = [&out](std::string line, bool text) {
-        out.lines.push_back(std::move(line));
+    // The layout is somewhat longer than the file (deeper indentation, texts on lines of their
+    // own); room reserved but never written costs no memory.
+    std::error_code sizeError;
+    const auto fileSize = std::filesystem::file_size(file, sizeError);
+    if (!sizeError) out.lines.reserve(0, static_cast<std::size_t>(fileSize) * 2 + 4096);
+    auto add = [&out](const std::string& line, bool text) {
+        out.lines.push_back(line);
         out.textLine.push_back(text);
     };
     add("<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>", false);
@@ -144,16 +150,20 @@ XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
 void gpxdosya(Session& s) {
     CurrentRecord& r = s.rec;
     s.cursor().setBusy(true);
-    XmlLineLayout layout = LayOutXmlFile(PathFromUtf8(s.currentFileName));
-    // An ASCII line is the same in both; only the others are converted.
-    for (std::string& l : layout.lines)
-        if (!std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) l = Utf8ToCp1254(l);
-    s.listBox0 = std::move(layout.lines);
-    const std::vector<std::string>& lines = s.listBox0;
+    const XmlLineLayout layout = LayOutXmlFile(PathFromUtf8(s.currentFileName));
+    // The layout's lines are walked where they are (in one block, not as 10^7 strings of the
+    // raw-line list), each taken in the code page when it is read; an ASCII line is the same
+    // in both.
+    const TextLines& lines = layout.lines;
     const std::size_t n = lines.size();
+    auto line = [&](std::size_t i) {
+        const std::string_view l = lines[i];
+        if (std::all_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return std::string(l);
+        return Utf8ToCp1254(l);
+    };
     long long trackCounter = 0;
     bool inTrack = false;
-    auto value = [&](std::size_t i) { return i + 1 < n ? lines[i + 1] : std::string(); };
+    auto value = [&](std::size_t i) { return i + 1 < n ? line(i + 1) : std::string(); };
     // Every point of one read has the read's time: the clock is asked once, not per line.
     const DateTime readTime = s.clock().now();
     const std::string readDate = FormatDate(readTime), readClock = FormatTime(readTime);
@@ -162,7 +172,7 @@ void gpxdosya(Session& s) {
         SetNavigationPointValues(r, readDate, readClock);
         // An element's text is a value, never a tag: "<wpt " in a name starts no point.
         if (layout.textLine[i]) continue;
-        std::string buffer = lines[i];
+        std::string buffer = line(i);
         // Latitude and longitude are the start tag's attributes of those names, in any order.
         auto position = [&](bool track) {
             r.latitude = Trim(TagAttribute(buffer, "lat"));
@@ -193,10 +203,11 @@ void gpxdosya(Session& s) {
             r.code = "," + Trim(ReplaceAll(buffer, ",", " "));
         }
         // A waypoint or track point without children is one self-closed line.
+        // (Only ASCII is looked at: the same in the file's encoding and in the code page.)
         std::string_view start = lines[i];
         while (!start.empty() && static_cast<unsigned char>(start.front()) <= ' ') start.remove_prefix(1);
-        const bool selfClosed = (start.starts_with("<wpt ") || start.starts_with("<trkpt ")) &&
-                                lines[i].size() >= 2 && lines[i].compare(lines[i].size() - 2, 2, "/>") == 0;
+        const bool selfClosed =
+            (start.starts_with("<wpt ") || start.starts_with("<trkpt ")) && lines[i].ends_with("/>");
         if (Contains(buffer, "</wpt>") || Contains(buffer, "</trkpt>") || selfClosed) {
             // No elevation read yet (in this read or one before): the point lies at 0, as the
             // composer would place it, instead of failing the zone set-up of the first point.
