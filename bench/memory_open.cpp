@@ -101,6 +101,15 @@ double Bytes(const std::vector<T>& v) {
     return b;
 }
 
+// The room a list holds beyond its lines: the vector's unused slots and the strings' unused
+// capacity (a line built by appending keeps the capacity it grew to).
+double SlackBytes(const std::vector<std::string>& v) {
+    double b = static_cast<double>((v.capacity() - v.size()) * sizeof(std::string));
+    for (const auto& x : v)
+        if (x.capacity() > 15) b += static_cast<double>(x.capacity() - x.size());
+    return b;
+}
+
 // Every list and view an open leaves, one after the other, to compare the output of two
 // builds byte for byte (TARVOLINE_MEMORY_DUMP names the file; the benchmark then writes it).
 template <class T>
@@ -167,6 +176,16 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
         state.counters["lb1_MB"] = Bytes(s.listBox1.lines()) / mb;
         state.counters["lb2_MB"] = Bytes(s.listBox2) / mb;
         state.counters["grid2_MB"] = Bytes(s.grids.grid2.lines) / mb;
+        if (std::getenv("TARVOLINE_MEMORY_SLACK")) {
+            const auto slack = [](const std::vector<std::string>& v) {
+                const double slots = static_cast<double>((v.capacity() - v.size()) * sizeof(std::string));
+                return std::to_string(SlackBytes(v) / (1 << 20)) + "(slots " + std::to_string(slots / (1 << 20)) + ")";
+            };
+            std::fprintf(stderr, "slack_MB lb1=%s lb2=%s grid2=%s lb10=%s lb11=%s koord_lb0=%s koord_lb2=%s koord_lb3=%s\n",
+                         slack(s.listBox1.lines()).c_str(), slack(s.listBox2).c_str(), slack(s.grids.grid2.lines).c_str(),
+                         slack(s.listBox10.lines()).c_str(), slack(s.listBox11.lines()).c_str(), slack(s.koordTab.lb0).c_str(),
+                         slack(s.koordTab.lb2).c_str(), slack(s.koordTab.lb3).c_str());
+        }
         state.counters["ncn_MB"] = (Bytes(s.listBox10.lines()) + Bytes(s.listBox11.lines())) / mb;
         {
             double poligon = static_cast<double>(s.grids.grid1.points.capacity() * sizeof(tv::AveragedPoint));

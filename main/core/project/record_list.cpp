@@ -110,6 +110,9 @@ void RecordList::settle() const {
 
 void RecordList::add(std::string line) {
     ++additions_;
+    // A line composed by appending keeps the room it grew to: held for 10^6 records that is
+    // tens of megabytes beyond their bytes. Room within one allocation step is left alone.
+    if (line.capacity() - line.size() >= 16) line.shrink_to_fit();
     lines_.push_back(std::move(line));
 }
 
