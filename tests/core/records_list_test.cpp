@@ -154,5 +154,16 @@ TEST(IsBaseLine, TestsCommaField7Exactly) {
     for (const auto& c : cases) EXPECT_EQ(IsBaseLine(c.line), c.base) << c.line;
 }
 
+// A line that kept the room it grew to while composed is held at its size; the bytes stay.
+TEST(RecordList, HoldsLinesWithoutTheRoomTheyGrewTo) {
+    std::string line = "2024-05-03,10:00:00,     alpha";
+    line.reserve(1000);
+    RecordList l;
+    l.add(line);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0], line);
+    EXPECT_LT(l[0].capacity(), 100u);
+}
+
 }  // namespace
 }  // namespace tv
