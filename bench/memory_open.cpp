@@ -181,12 +181,13 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
                 const double slots = static_cast<double>((v.capacity() - v.size()) * sizeof(std::string));
                 return std::to_string(SlackBytes(v) / (1 << 20)) + "(slots " + std::to_string(slots / (1 << 20)) + ")";
             };
-            std::fprintf(stderr, "slack_MB lb1=%s lb2=%s grid2=%s lb10=%s lb11=%s koord_lb0=%s koord_lb2=%s koord_lb3=%s\n",
+            std::fprintf(stderr, "slack_MB lb1=%s lb2=%s grid2=%s koord_lb0=%s koord_lb2=%s koord_lb3=%s\n",
                          slack(s.listBox1.lines()).c_str(), slack(s.listBox2).c_str(), slack(s.grids.grid2.lines).c_str(),
-                         slack(s.listBox10.lines()).c_str(), slack(s.listBox11.lines()).c_str(), slack(s.koordTab.lb0).c_str(),
+                         slack(s.koordTab.lb0).c_str(),
                          slack(s.koordTab.lb2).c_str(), slack(s.koordTab.lb3).c_str());
         }
-        state.counters["ncn_MB"] = (Bytes(s.listBox10.lines()) + Bytes(s.listBox11.lines())) / mb;
+        state.counters["ncn_MB"] =
+            static_cast<double>(s.listBox10.lines().heapBytes() + s.listBox11.lines().heapBytes()) / mb;
         {
             double poligon = static_cast<double>(s.grids.grid1.points.capacity() * sizeof(tv::AveragedPoint));
             for (const auto& p : s.grids.grid1.points)

@@ -76,8 +76,8 @@ struct Fixture {
                height + " 0 \"" + code + "\"";
     }
     // The position the writers give an NCN line: the inverse in the project's zone.
-    std::pair<long double, long double> Inverse(const std::string& ncn) {
-        std::string line = ncn;
+    std::pair<long double, long double> Inverse(std::string_view ncn) {
+        std::string line(ncn);
         NextCommaField(line);
         const long double e = StrToFloatL(NextToken(line)), n = StrToFloatL(NextToken(line));
         ProjectionState w = s.proj;
@@ -293,7 +293,7 @@ TEST(WebMapKml, SouthernZonesTakeTheFalseNorthingOffInBothZoneModes) {
         Fixture f(c.mode, c.meridian, true);
         f.s.proj.latitude = -33.9L;  // the last converted position lies south as well
         f.s.listBox11 = {f.Ncn("S1", -33.9001L, 18.4001L), f.Ncn("S2", -0.0005L, 18.9L)};
-        std::string line = f.s.listBox11[0];
+        std::string line(f.s.listBox11[0]);
         NextCommaField(line);
         NextToken(line);
         EXPECT_GT(StrToFloat(NextToken(line)), 6000000.0);  // the northing carries 10 000 000
@@ -325,7 +325,7 @@ TEST(WebMapKml, DescriptionIsFiveLinesInTheListAndInTheKmz) {
     const std::vector<std::string> description(at + 1, at + 6);
     EXPECT_EQ(*(at + 6), "\t\t\t\t</description>");
     ASSERT_EQ(description.size(), 5u);
-    std::string line = f.s.listBox11[0];
+    std::string line(f.s.listBox11[0]);
     NextCommaField(line);
     const std::string e = NextToken(line), n = NextToken(line);
     EXPECT_EQ(description[0], "\t\t\t\t\tEasting :" + FormatFixed(StrToFloat(e), 10, 3));

@@ -229,7 +229,9 @@ struct Harness::State {
         for (auto* l : {&s.listBox2, &s.listBox4, &s.listBox5, &s.listBox6, &s.listBox7, &s.listBox12, &s.listBox13,
                         &s.listBox14})
             l->clear();
-        for (auto* l : {&s.listBox0, &s.listBox10, &s.listBox11}) l->clear();
+        s.listBox0.clear();
+        s.listBox10.clear();
+        s.listBox11.clear();
         s.listBox3.clear();
         s.grids = GridViews{};
         s.currentFileName.clear();

@@ -446,7 +446,10 @@ SaveOutcome SaveByTab(Session& s, int tab, int filterIndex, const std::string& p
                 case 2: {
                     // The save turns the list itself into the file's columns (the KML lines keep theirs).
                     auto& list = tab == SaveTabPoligon ? s.listBox10 : s.listBox11;
-                    return Finish(s, path, NcnListText(list.edit()), "NCN");
+                    std::vector<std::string> lines = list.strings();
+                    const std::string text = NcnListText(lines);
+                    list = BlockLines(lines);
+                    return Finish(s, path, text, "NCN");
                 }
                 case 3: return SaveGridXlsx(s, grid, path);
                 case 4: return SaveTemplateReport(s, grid, path);

@@ -19,6 +19,7 @@
 #include "main/core/settings/language.h"
 #include "main/core/project/ports.h"
 #include "main/core/project/records.h"
+#include "main/core/project/text_lines.h"
 
 namespace tv {
 
@@ -158,7 +159,7 @@ public:
     KmlDocument listBox3;                // KML lines (UTF-8, web_map.h)
     WebMapState webMap;                  // the southern flag (web_map.h)
     std::vector<std::string> listBox4, listBox5, listBox6, listBox7;  // reader scratch lists
-    LineList listBox10, listBox11;       // NCN lines (the KML lines share them)
+    BlockLines listBox10, listBox11;     // NCN lines, in one block each (the KML lines share them)
     std::vector<std::string> listBox12, listBox13;  // total-station lists / queues
     TotalStationJob totalStation;  // the total-station job beside its lists (total_station_tab.h)
     std::vector<std::string> listBox14;             // deletion queue

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
+    // The heap the lines hold (block and ends, with their reserved room).
+    std::size_t heapBytes() const {
+        return bytes_.capacity() + ends_.capacity() * sizeof(std::uint32_t) + wraps_.capacity() * sizeof(std::size_t);
+    }
     // Every line as a string of its own.
     std::vector<std::string> strings() const {
         std::vector<std::string> out;
@@ -69,6 +74,11 @@ public:
         for (std::size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
         return out;
     }
+
+    class const_iterator;
+    using iterator = const_iterator;  // reading only
+    using value_type = std::string_view;
+    using size_type = std::size_t;
 
     class const_iterator {
     public:
@@ -132,5 +142,66 @@ private:
 };
 
 using TextLines = BasicTextLines<>;
+
+// Lines in one block that several holders can share, as LineList shares a vector of strings:
+// copying shares the block, and the first change through one holder copies it for that holder
+// alone. For the lists of 10^6 short lines that a rebuild makes whole and others then read
+// (the NCN lists and the KML placemarks made of them).
+class BlockLines {
+public:
+    using const_iterator = TextLines::const_iterator;
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+    using size_type = std::size_t;
+
+    BlockLines() = default;
+    BlockLines(TextLines lines) : p_(std::make_shared<TextLines>(std::move(lines))) {}
+    BlockLines(const std::vector<std::string>& lines) : BlockLines(Of(lines)) {}
+    // The strings given are let go once their bytes are in the block.
+    BlockLines(std::vector<std::string>&& lines) : BlockLines(Of(lines)) { std::vector<std::string>().swap(lines); }
+    BlockLines(std::initializer_list<std::string_view> lines) : BlockLines(TextLines(lines)) {}
+
+    // ---- Reading ----
+    const TextLines& lines() const { return p_ ? *p_ : Empty(); }
+    std::size_t size() const { return p_ ? p_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](std::size_t i) const { return (*p_)[i]; }
+    std::string_view front() const { return p_->front(); }
+    std::string_view back() const { return p_->back(); }
+    const_iterator begin() const { return lines().begin(); }
+    const_iterator end() const { return lines().end(); }
+    std::vector<std::string> strings() const { return lines().strings(); }
+    // Whether both hold the very same block (not merely equal lines).
+    bool sameLines(const BlockLines& o) const { return p_ == o.p_; }
+
+    // ---- Changing ----
+    // The lines of this holder alone, to append to: copied first when shared.
+    TextLines& edit() {
+        if (!p_) p_ = std::make_shared<TextLines>();
+        else if (p_.use_count() > 1) p_ = std::make_shared<TextLines>(*p_);
+        return *p_;
+    }
+    void push_back(std::string_view line) { edit().push_back(line); }
+    // Empties the list; shared lines are let go, not emptied for the other holders.
+    void clear() { p_.reset(); }
+
+    friend bool operator==(const BlockLines& a, const BlockLines& b) { return a.p_ == b.p_ || a.lines() == b.lines(); }
+    friend bool operator==(const BlockLines& a, const std::vector<std::string>& b) { return a.lines() == b; }
+
+private:
+    static TextLines Of(const std::vector<std::string>& lines) {
+        std::size_t bytes = 0;
+        for (const auto& l : lines) bytes += l.size();
+        TextLines t;
+        t.reserve(lines.size(), bytes);
+        for (const auto& l : lines) t.push_back(l);
+        return t;
+    }
+    static const TextLines& Empty() {
+        static const TextLines e;
+        return e;
+    }
+    std::shared_ptr<TextLines> p_;  // null: no lines
+};
 
 }  // namespace tv

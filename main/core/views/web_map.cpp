@@ -163,7 +163,7 @@ std::vector<GeoPosition> Positions(Session& s) {
     std::vector<GeoPosition> out;
     out.reserve(s.listBox10.size() + s.listBox11.size());
     for (const auto* list : {&s.listBox10, &s.listBox11})
-        for (const std::string& line : *list) {
+        for (const std::string_view line : *list) {
             const NcnPoint p = CutNcnLine(line, false);
             geo.convert(p.easting, p.northing);
             out.push_back({geo.latitude, geo.longitude});
@@ -303,7 +303,7 @@ void Gog_Htm(Session& s) {
     WriteMapPage(
         MapScriptAddress(s), centre, positions.size(),
         [&](std::size_t i, std::string& name, long double& latitude, long double& longitude) {
-            std::string rest = i < means ? s.listBox10[i] : s.listBox11[i - means];
+            std::string rest(i < means ? s.listBox10[i] : s.listBox11[i - means]);
             name = Cp1254ToUtf8(Trim(NextCommaField(rest)));
             latitude = positions[i].latitude;
             longitude = positions[i].longitude;
@@ -322,7 +322,7 @@ constexpr std::size_t kPlacemarkLines = 17;
 
 // The placemark of one NCN line at its position, line by line.
 template <class Emit>
-void Placemark(const std::string& ncnLine, const GeoPosition& g, bool mean, Emit&& emit) {
+void Placemark(std::string_view ncnLine, const GeoPosition& g, bool mean, Emit&& emit) {
     const char* style = mean ? "<styleUrl>#default0</styleUrl>" : "<styleUrl>#default1</styleUrl>";
     const NcnPoint p = CutNcnLine(ncnLine, true);
     const std::string height = GeneralNumber(p.height);
@@ -354,7 +354,7 @@ void Placemark(const std::string& ncnLine, const GeoPosition& g, bool mean, Emit
 // converted here. Every line is read as the placemark will read it and every position must
 // be writable, so whatever would fail in writing the placemarks fails here, before the
 // document replaces the previous one.
-std::vector<GeoPosition> PlacemarkPositions(Session& s, const LineList& list, const GeoPosition* positions) {
+std::vector<GeoPosition> PlacemarkPositions(Session& s, const BlockLines& list, const GeoPosition* positions) {
     GridToGeographic geo(s, s.webMap.southern);
     std::vector<GeoPosition> out;
     out.reserve(list.size());
@@ -384,7 +384,7 @@ std::size_t KmlDocument::size() const {
     return n;
 }
 
-void KmlDocument::addPlacemarks(LineList ncn, std::vector<GeoPosition> positions, bool mean) {
+void KmlDocument::addPlacemarks(BlockLines ncn, std::vector<GeoPosition> positions, bool mean) {
     placemarks_.push_back({lines_.size(), std::move(ncn), std::move(positions), mean});
 }
 
@@ -418,7 +418,7 @@ std::string KmlDocument::text() const {
 }
 
 void nokdon(Session& s, bool mean, std::vector<std::string>& out) {
-    const LineList& list = mean ? s.listBox10 : s.listBox11;
+    const BlockLines& list = mean ? s.listBox10 : s.listBox11;
     const auto positions = PlacemarkPositions(s, list, nullptr);
     out.reserve(out.size() + kPlacemarkLines * list.size());
     for (std::size_t k = 0; k < list.size(); ++k)
@@ -488,7 +488,7 @@ KmlDocument KmlDocumentOf(Session& s) {
         const auto& cached = s.webMap.positions;
         const bool fresh = s.webMap.positionsFresh && cached.size() == s.listBox10.size() + s.listBox11.size();
         for (const bool mean : {true, false}) {
-            const LineList& list = mean ? s.listBox10 : s.listBox11;
+            const BlockLines& list = mean ? s.listBox10 : s.listBox11;
             if (list.empty()) continue;
             k.push_back(Tabs(2) + "<Folder>");
             k.push_back(Tabs(3) + (mean ? "<name>MEAN</name>" : "<name>MEAS</name>"));

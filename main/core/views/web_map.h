@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main/core/project/line_list.h"
+#include "main/core/project/text_lines.h"
 
 namespace tv {
 
@@ -49,12 +50,12 @@ public:
     // Building: lines, then the placemarks of one NCN list (mean: the Poligon points with
     // style "#default0", else the Detay points with "#default1") at the current end.
     void addLine(std::string line) { lines_.push_back(std::move(line)); }
-    void addPlacemarks(LineList ncn, std::vector<GeoPosition> positions, bool mean);
+    void addPlacemarks(BlockLines ncn, std::vector<GeoPosition> positions, bool mean);
 
 private:
     struct Placemarks {
         std::size_t at = 0;  // written before lines_[at]
-        LineList ncn;
+        BlockLines ncn;
         std::vector<GeoPosition> positions;
         bool mean = false;
     };
