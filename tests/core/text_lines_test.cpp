@@ -61,6 +61,27 @@ TEST(TextLines, EndsBeyondTheirBitsComeBackExactly) {
     }
 }
 
+// Holders share one block; a change through one of them copies it for that holder alone, and
+// strings handed over are let go once their bytes are in.
+TEST(BlockLines, SharedUntilOneHolderChanges) {
+    std::vector<std::string> given = {"        P1,1.000,2.000,3.000 0 \"\"", std::string(40, 'x')};
+    BlockLines a(std::move(given));
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(given.capacity(), 0u);
+    BlockLines b = a;
+    EXPECT_TRUE(b.sameLines(a));
+    b.push_back("P2");
+    EXPECT_FALSE(b.sameLines(a));
+    EXPECT_EQ(a.size(), 2u);
+    EXPECT_EQ(b, (std::vector<std::string>{"        P1,1.000,2.000,3.000 0 \"\"", std::string(40, 'x'), "P2"}));
+    BlockLines c = b;
+    b.clear();
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(c.size(), 3u);
+    EXPECT_EQ(c.back(), "P2");
+    EXPECT_EQ(BlockLines{}, std::vector<std::string>{});
+}
+
 // Emptying the raw-line list gives its room back, and a reference to its lines taken before
 // (as the readers hold it) stays valid.
 TEST(LineList, ClearGivesTheRoomBackInPlace) {
