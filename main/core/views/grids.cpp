@@ -113,7 +113,7 @@ bool CaseLess(const std::string& a, const std::string& b) { return RecordList::l
 // so the order is total: every correct sort of it is the one stable sort by RecordList::less.
 
 constexpr std::size_t kSortKeyWords = 4;
-constexpr std::size_t kSortGrain = 16384;
+constexpr std::size_t kSortGrain = 4096;
 
 struct SortKey {
     std::uint64_t k[kSortKeyWords];
@@ -172,42 +172,71 @@ struct SortKeyLess {
 
 }  // namespace
 
-// Contiguous pieces are sorted on their own threads and merged pairwise, the merges of one
-// round on their own threads too.
+// Contiguous pieces are sorted on their own threads; then the sorted runs are merged straight
+// into the order, cut by splitter keys into pieces of the output that are merged on their own
+// threads too (no second list of keys: the merge needs no more room than the order itself).
 std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts, int workers) {
     const std::size_t n = texts.size();
     const std::size_t pieces = PieceCountFor(n, workers, kSortGrain);
     const std::size_t from = SharedFoldedPrefix(texts, pieces);
     const SortKeyLess less{&texts};
     std::vector<SortKey> keys(n);
-    // The sorted runs: [bounds[i], bounds[i + 1]).
-    std::vector<std::size_t> bounds(pieces + 1, n);
-    for (std::size_t p = 0; p < pieces; ++p) bounds[p] = PieceOf(n, pieces, p).begin;
     RunPieces(n, pieces, [&](const PieceRange& r) {
         for (std::size_t i = r.begin; i < r.end; ++i) keys[i] = SortKeyOf(*texts[i], from, i);
         std::sort(keys.begin() + static_cast<std::ptrdiff_t>(r.begin), keys.begin() + static_cast<std::ptrdiff_t>(r.end),
                   less);
     });
-    if (bounds.size() > 2) {
-        std::vector<SortKey> merged(n);
-        while (bounds.size() > 2) {
-            const std::size_t runs = bounds.size() - 1, pairs = (runs + 1) / 2;
-            RunPieces(pairs, pairs, [&](const PieceRange& r) {
-                const std::size_t a = bounds[2 * r.piece];
-                const std::size_t m = bounds[std::min(2 * r.piece + 1, runs)];
-                const std::size_t e = bounds[std::min(2 * r.piece + 2, runs)];
-                auto at = [](std::vector<SortKey>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-                std::merge(at(keys, a), at(keys, m), at(keys, m), at(keys, e), at(merged, a), less);
-            });
-            keys.swap(merged);
-            std::vector<std::size_t> next;
-            for (std::size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
-            if (next.back() != n) next.push_back(n);
-            bounds.swap(next);
-        }
-    }
     std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+    if (pieces == 1) {
+        for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+        return order;
+    }
+    struct Run {
+        const SortKey* begin;
+        const SortKey* end;
+    };
+    std::vector<Run> runs(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const PieceRange r = PieceOf(n, pieces, p);
+        runs[p] = {keys.data() + r.begin, keys.data() + r.end};
+    }
+    // Splitters from evenly spaced samples of every run: output piece p takes the keys from
+    // splitter p - 1 (included) to splitter p (excluded). The order is total, so a key goes to
+    // the same output piece whichever run holds it, and a piece's place in the order is the
+    // number of keys below its first splitter.
+    constexpr std::size_t kSamplesPerRun = 64;
+    std::vector<SortKey> samples;
+    for (const Run& run : runs) {
+        const std::size_t size = static_cast<std::size_t>(run.end - run.begin);
+        for (std::size_t k = 0; k < kSamplesPerRun && size > 0; ++k) samples.push_back(run.begin[k * size / kSamplesPerRun]);
+    }
+    std::sort(samples.begin(), samples.end(), less);
+    std::vector<SortKey> splitters;
+    for (std::size_t p = 1; p < pieces; ++p) splitters.push_back(samples[p * samples.size() / pieces]);
+    // cut[p][r]: where output piece p begins in run r.
+    std::vector<std::vector<const SortKey*>> cut(pieces + 1, std::vector<const SortKey*>(pieces));
+    for (std::size_t r = 0; r < pieces; ++r) {
+        cut[0][r] = runs[r].begin;
+        cut[pieces][r] = runs[r].end;
+        for (std::size_t p = 1; p < pieces; ++p)
+            cut[p][r] = std::lower_bound(cut[p - 1][r], runs[r].end, splitters[p - 1], less);
+    }
+    RunPieces(pieces, pieces, [&](const PieceRange& piece) {
+        const std::size_t p = piece.piece;
+        std::size_t out = 0;
+        std::vector<Run> heads;
+        for (std::size_t r = 0; r < pieces; ++r) {
+            out += static_cast<std::size_t>(cut[p][r] - runs[r].begin);
+            if (cut[p][r] != cut[p + 1][r]) heads.push_back({cut[p][r], cut[p + 1][r]});
+        }
+        while (!heads.empty()) {
+            std::size_t best = 0;
+            for (std::size_t h = 1; h < heads.size(); ++h)
+                if (less(*heads[h].begin, *heads[best].begin)) best = h;
+            order[out++] = heads[best].begin->index;
+            if (++heads[best].begin == heads[best].end) heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+    });
     return order;
 }
 
@@ -955,11 +984,9 @@ void Doldur(Session& s) {
     const std::size_t firstDetail = coords.size();
     coords.resize(firstDetail + out.details.size());
     RunPieces(out.details.size(), PieceCountFor(out.details.size(), workers), [&](const PieceRange& r) {
-        for (std::size_t i = r.begin; i < r.end; ++i) {
-            lb11[i] = DetailPointLine(out.details[i]);
-            coords[firstDetail + i] = lb11[i];
-        }
+        for (std::size_t i = r.begin; i < r.end; ++i) lb11[i] = DetailPointLine(out.details[i]);
     });
+    for (std::size_t i = 0; i < lb11.size(); ++i) coords[firstDetail + i] = lb11[i];
     SortLines(lb10, false, workers);
     SortLines(lb11, false, workers);
 
