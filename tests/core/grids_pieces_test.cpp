@@ -10,6 +10,7 @@
 
 #include "main/core/views/grids.h"
 #include "main/core/project/session.h"
+#include "main/core/project/sorted_order.h"
 #include "main/core/text/text.h"
 #include "support/fakes.h"
 
@@ -34,7 +35,7 @@ std::vector<const std::string*> Pointers(const std::vector<std::string>& texts) 
 // deciding between texts equal but for case), CP1254 letters (never folded: "Ç" 0xC7 and
 // "ç" 0xE7 are two letters, both above every ASCII letter), digits before letters, a text
 // that is a prefix of another, equal texts, and differences before, inside and after the
-// first 32 bytes past the prefix every text shares.
+// bytes a sort key holds past the prefix every text shares.
 std::vector<std::string> TrickyTexts(const std::string& shared, std::size_t copies) {
     const std::vector<std::string> tails = {
         "",          "a",          "A",          "B",          "b",           "0",           "9",
@@ -70,6 +71,12 @@ TEST(SortedOrder, EqualsTheStableSortByRecordListLessOnAnyNumberOfThreads) {
         const auto expected = StableOrder(texts);
         const auto ptrs = Pointers(texts);
         for (int workers : {1, 3, 4, 8}) EXPECT_EQ(SortedOrder(ptrs, workers), expected) << shared << " " << workers;
+        // The record list sorts a read's lines the same way, on the machine's threads.
+        RecordList list;
+        for (const auto& t : texts) list.add(t);
+        std::vector<std::string> sorted;
+        for (std::size_t i : expected) sorted.push_back(texts[i]);
+        EXPECT_EQ(list.lines(), sorted) << shared;
     }
     // Short lists and an empty text among them.
     for (const std::vector<std::string>& texts :

@@ -166,11 +166,6 @@ void SortGrid(Session& s, int grid, int column, bool ascending, SortMode mode = 
 std::optional<std::size_t> FindInGrid(const Session& s, int grid, int column, std::string_view text,
                                       std::size_t from);
 
-// The order of texts by RecordList::less, stable: order[k] is the position of the k-th text.
-// The work is cut into pieces for up to `workers` threads (Session::workers); the order does
-// not depend on how many.
-std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts, int workers);
-
 // ---- Commands ----
 
 // Rebuilds the coordinate list, the Poligon and Detay grids and the NCN lists from the
