@@ -102,17 +102,34 @@ bool Above(double difference, double criterion) { return difference > criterion 
 
 bool CaseLess(const std::string& a, const std::string& b) { return RecordList::less(a, b); }
 
+// The texts in RecordList::less order (their positions); `unique` drops a text identical to
+// the one before it. Pieces of the order are compared on their own threads.
+std::vector<std::size_t> SortedPositions(const std::vector<const std::string*>& texts, bool unique, int workers) {
+    std::vector<std::size_t> order = SortedOrder(texts, workers);
+    if (!unique) return order;
+    const std::size_t pieces = PieceCountFor(order.size(), workers);
+    std::vector<std::vector<std::size_t>> kept(pieces);
+    RunPieces(order.size(), pieces, [&](const PieceRange& r) {
+        auto& k = kept[r.piece];
+        k.reserve(r.end - r.begin);
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            if (i == 0 || *texts[order[i]] != *texts[order[i - 1]]) k.push_back(order[i]);
+    });
+    std::vector<std::size_t>().swap(order);
+    AppendPieces(order, kept);
+    return order;
+}
+
 // Sorts lines by RecordList::less; `unique` drops a line identical to the one before it.
 void SortLines(std::vector<std::string>& v, bool unique, int workers) {
     std::vector<const std::string*> ptrs(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) ptrs[i] = &v[i];
-    const auto order = SortedOrder(ptrs, workers);
-    std::vector<std::string> out;
-    out.reserve(v.size());
-    for (std::size_t i : order) {
-        if (unique && !out.empty() && out.back() == v[i]) continue;
-        out.push_back(std::move(v[i]));
-    }
+    const auto order = SortedPositions(ptrs, unique, workers);
+    std::vector<const std::string*>().swap(ptrs);
+    std::vector<std::string> out(order.size());
+    RunPieces(order.size(), PieceCountFor(order.size(), workers), [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) out[i] = std::move(v[order[i]]);
+    });
     v.swap(out);
 }
 
@@ -783,7 +800,8 @@ void Doldur(Session& s) {
                 // A base whose position cannot be read stays out of every list.
             }
         }
-    std::vector<Candidate> cands;
+    // The candidates in the order of their texts, a text identical to one already held ignored.
+    std::vector<Candidate*> cands;
     {
         std::vector<Candidate*> all;
         std::size_t total = 0;
@@ -793,19 +811,14 @@ void Doldur(Session& s) {
             for (Candidate& c : piece.cands) all.push_back(&c);
         std::vector<const std::string*> texts(all.size());
         for (std::size_t i = 0; i < all.size(); ++i) texts[i] = &all[i]->text;
-        const auto order = SortedOrder(texts, workers);
-        cands.reserve(all.size());
-        for (std::size_t i : order) {
-            // A line identical to one already held is ignored.
-            if (!cands.empty() && cands.back().text == all[i]->text) continue;
-            cands.push_back(std::move(*all[i]));
-        }
-        std::vector<LinesPiece>().swap(pieces);
+        const auto order = SortedPositions(texts, true, workers);
+        cands.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) cands[i] = all[order[i]];
     }
     // Each candidate's text becomes its detail line (the text is let go: the group test below
     // reads only the numbers).
     RunPieces(cands.size(), PieceCountFor(cands.size(), workers), [&](const PieceRange& r) {
-        for (std::size_t i = r.begin; i < r.end; ++i) cands[i].text = CandidateDetail(cands[i].text);
+        for (std::size_t i = r.begin; i < r.end; ++i) cands[i]->text = CandidateDetail(cands[i]->text);
     });
 
     KoryazOutput out;
@@ -816,25 +829,26 @@ void Doldur(Session& s) {
         return d;
     };
     // Short occupations: each is decided alone (a single point).
-    for (auto& c : cands)
-        if (!c.longOccupation) {
-            groupList.push_back(detailOf(c));
+    for (Candidate* c : cands)
+        if (!c->longOccupation) {
+            groupList.push_back(detailOf(*c));
             Koryaz(s, groupList, out);
         }
     // Groups: a line further than the criterion from the line before opens the next group.
     const double crit = s.mirror.distanceCriterion;
     const Candidate* prev = nullptr;
-    for (auto& c : cands) {
-        if (!c.longOccupation) continue;
-        if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
-                     Above(std::fabs(c.h - prev->h), crit)))
+    for (Candidate* c : cands) {
+        if (!c->longOccupation) continue;
+        if (prev && (Above(std::fabs(c->e - prev->e), crit) || Above(std::fabs(c->n - prev->n), crit) ||
+                     Above(std::fabs(c->h - prev->h), crit)))
             Koryaz(s, groupList, out);
-        groupList.push_back(detailOf(c));
-        prev = &c;
+        groupList.push_back(detailOf(*c));
+        prev = c;
     }
     Koryaz(s, groupList, out);
     // The candidates are done with: their room goes back before the later views are built.
-    std::vector<Candidate>().swap(cands);
+    std::vector<Candidate*>().swap(cands);
+    std::vector<LinesPiece>().swap(pieces);
 
     SortLines(out.details, true, workers);
     std::vector<std::string> lb10 = out.averagedLines;
