@@ -53,6 +53,7 @@ struct Fixture {
             if (e.layerId == id) r.push_back(&e);
         return r;
     }
+    std::string TextOf(const CadEntity& e) const { return std::string(pd->drawing.model.text(e)); }
     std::string StyleOf(const CadEntity& e) const {
         return pd->drawing.pointStyles[static_cast<std::size_t>(e.style)].name;
     }
@@ -82,8 +83,8 @@ TEST(ProjectDrawing, BaseLinesGoFromTheLatestBaseToEachRtkRover) {
     EXPECT_TRUE(baz[0]->flags & kCadLocked);
     const auto pol = f.On("Pol");
     ASSERT_EQ(pol.size(), 2u);  // the bases; rovers are not drawn from the record list
-    EXPECT_EQ(pol[0]->text, "N.5");
-    EXPECT_EQ(pol[1]->text, "N.B1");
+    EXPECT_EQ(f.TextOf(*pol[0]), "N.5");
+    EXPECT_EQ(f.TextOf(*pol[1]), "N.B1");
     EXPECT_EQ(f.StyleOf(*pol[0]), "Nir");
     // The layers with their colours, and the menu of the drawing window.
     EXPECT_EQ(f.pd->drawing.layers[static_cast<std::size_t>(CadLayerGetID(CadLayerByName(f.pd->drawing, "Baz")))].colour,
@@ -114,7 +115,7 @@ TEST(ProjectDrawing, GridsDrawTheirPointsAndTheTrack) {
     QuonCADCizim(f.s(), *f.pd);
     const auto pol = f.On("Pol");
     ASSERT_EQ(pol.size(), 3u);
-    EXPECT_EQ(pol[1]->text, "N.7");
+    EXPECT_EQ(f.TextOf(*pol[1]), "N.7");
     EXPECT_EQ(f.StyleOf(*pol[1]), "Nir");
     EXPECT_EQ(f.StyleOf(*pol[2]), "Pol");
     EXPECT_DOUBLE_EQ(pol[2]->y, 4400200.0);
@@ -125,10 +126,11 @@ TEST(ProjectDrawing, GridsDrawTheirPointsAndTheTrack) {
     EXPECT_EQ(f.StyleOf(*det[0]), "Pnt");
     const auto trk = f.On("Trk");
     ASSERT_EQ(trk.size(), 1u);
-    ASSERT_EQ(trk[0]->count, 3u);
+    const CadSpan span = f.pd->drawing.model.span(*trk[0]);
+    ASSERT_EQ(span.count, 3u);
     const auto& v = f.pd->drawing.model.vertices;
-    EXPECT_EQ(v[trk[0]->first + 1], (CadVertex{2, 3, 100}));  // in row order
-    EXPECT_EQ(v[trk[0]->first + 2], (CadVertex{4, 6, 100}));
+    EXPECT_EQ(v[span.first + 1], (CadVertex{2, 3, 100}));  // in row order
+    EXPECT_EQ(v[span.first + 2], (CadVertex{4, 6, 100}));
 
     // Without track points no polyline; a single Detay point is drawn, an empty grid nothing.
     f.s().grids.grid2.lines = {Detail("D1", 1, 10, 10)};
@@ -177,7 +179,7 @@ TEST(ProjectDrawing, TotalStationPoints) {
     const auto pol = f.On("Pol"), det = f.On("Det");
     ASSERT_EQ(pol.size(), 2u);
     ASSERT_EQ(det.size(), 2u);
-    EXPECT_EQ(pol[1]->text, "B1");
+    EXPECT_EQ(f.TextOf(*pol[1]), "B1");
     EXPECT_EQ(f.StyleOf(*pol[0]), "Nir");
     EXPECT_EQ(f.StyleOf(*det[1]), "Bal");
     EXPECT_DOUBLE_EQ(det[1]->z, 12.0);
