@@ -9,6 +9,7 @@
 #include "main/cad/project_drawing.h"
 #include "main/cad/vec_file.h"
 #include "main/core/startup/cad_start_files.h"
+#include "main/core/text/text.h"
 #include "main/core/views/grids.h"
 #include "main/core/project/session.h"
 #include "support/fakes.h"
@@ -206,6 +207,32 @@ TEST(ProjectDrawing, PurgeAndCallbacks) {
     f.pd->drawing.selection = {0};
     f.pd->events.mouseDown(f.pd->drawing);
     EXPECT_TRUE(f.pd->drawing.selection.empty());
+}
+
+// The detail points take their name, epochs and position from a detail line as the Detay
+// grid shows them, for lines with blanks in the name and lines cut short.
+TEST(ProjectDrawing, DetailPointsAreWhatTheDetayGridShows) {
+    Fixture f;
+    const std::vector<std::string> lines = {
+        Detail("D1", 3, 500010.5, 4400020.25),
+        "2024-05-03,10:00:00,  A B\tC  , 2 ,1,12,0.010,1.20,FIX,RTK,1.800, 500001.000 ,4400002.000,99.5",
+        "2024-05-03,10:00:00,SHORT,1,1,12,0.010,1.20,FIX,RTK,1.800,500003.000,4400004.000",
+        "2024-05-03,10:00:00,TOOSHORT,1",
+        "2024-05-03,10:00:00,MORE,1,1,12,0.010,1.20,FIX,RTK,1.800,1,2,3,4,5",
+    };
+    f.s().grids.grid2.lines = lines;
+    QuonCADCizim(f.s(), *f.pd);
+    const auto det = f.On("Det");
+    ASSERT_EQ(det.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const GridRow row = DetayRow(lines[i]);
+        EXPECT_EQ(f.TextOf(*det[i]), Trim(row.cells[0])) << lines[i];
+        EXPECT_EQ(det[i]->colour, StrToInt(Trim(row.cells[2])) > 1 ? 5 : kCadColourByLayer) << lines[i];
+        EXPECT_EQ(det[i]->x, StrToFloat(row.cells[10])) << lines[i];
+        EXPECT_EQ(det[i]->y, StrToFloat(row.cells[11])) << lines[i];
+        EXPECT_EQ(det[i]->z, StrToFloat(row.cells[12])) << lines[i];
+    }
+    EXPECT_EQ(f.TextOf(*det[1]), "A_B\tC");
 }
 
 }  // namespace
