@@ -202,11 +202,6 @@ void CadEntityList::append(CadEntityList&& piece) {
     const auto spanBase = static_cast<std::uint32_t>(spans_.size());
     const auto vertexBase = static_cast<std::uint32_t>(vertices.size());
     const auto entityBase = static_cast<std::uint32_t>(entities.size());
-    if (entities.empty() && textEnds_.empty() && spans_.empty() && vertices.empty() && userData_.empty()) {
-        *this = std::move(piece);
-        piece.clear();
-        return;
-    }
     entities.reserve(entities.size() + piece.entities.size());
     for (CadEntity e : piece.entities) {
         if (e.ref != 0) e.ref += e.type == CadEntityType::Polyline ? spanBase : HasText(e.type) ? textBase : 0;

@@ -195,6 +195,35 @@ void JoinParts(CadDrawing& d, std::vector<CadDrawing>& parts) {
     }
 }
 
+// Items [0, n) a batch at a time: each batch is cut into pieces that draw(d, range) builds on
+// several threads, each into a drawing of its own, joined onto the build's drawing in order
+// after the batch. before(begin, count, pieces) runs on the calling thread ahead of each
+// batch. A batch at a time keeps what is held twice (the pieces and the drawing they join)
+// to one batch's worth.
+constexpr std::size_t kBatchPerPiece = 4096;
+
+template <class Before, class Draw>
+void DrawInBatches(Session& s, Build& b, std::size_t n, Before&& before, Draw&& draw) {
+    const std::size_t most = PieceCountFor(n, s.workers);
+    const std::size_t batch = most * kBatchPerPiece;
+    std::vector<CadDrawing> parts;
+    for (std::size_t begin = 0; begin < n || begin == 0; begin += batch) {
+        const std::size_t count = most <= 1 ? n : std::min(batch, n - begin);
+        const std::size_t pieces = PieceCountFor(count, s.workers);
+        before(begin, count, pieces);
+        if (pieces <= 1) {
+            draw(b.d, PieceRange{0, begin, begin + count});
+        } else {
+            parts.assign(pieces, PieceDrawing(b.d));
+            RunPieces(count, pieces, [&](const PieceRange& r) {
+                draw(parts[r.piece], PieceRange{r.piece, begin + r.begin, begin + r.end});
+            });
+            JoinParts(b.d, parts);
+        }
+        if (most <= 1) break;
+    }
+}
+
 // A record line cut for the drawing: the name and the position, and the text after them.
 struct RecordCut {
     std::string_view name, rest;
@@ -241,37 +270,36 @@ void DrawRecordRange(CadDrawing& d, const Build& b, const Lines& records, std::s
 // line holds for the lines after it, so each piece first learns the latest base before it.
 template <class Lines>
 void DrawRecords(Session& s, Build& b, const Lines& records) {
-    const std::size_t n = records.size();
-    const std::size_t pieces = PieceCountFor(n, s.workers);
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> lastBase(pieces, kNone);
-    if (pieces > 1)
-        RunPieces(n, pieces, [&](const PieceRange& r) {
-            for (std::size_t i = r.end; i > r.begin; --i)
+    BasePosition latest;  // the latest base before the batch
+    std::vector<BasePosition> baseAt;
+    std::vector<std::size_t> lastBase;
+    auto before = [&](std::size_t begin, std::size_t count, std::size_t pieces) {
+        baseAt.assign(pieces, latest);
+        if (pieces <= 1 && begin + count == records.size()) return;  // one piece, nothing after it
+        lastBase.assign(pieces, kNone);
+        RunPieces(count, pieces, [&](const PieceRange& r) {
+            for (std::size_t i = begin + r.end; i > begin + r.begin; --i)
                 if (IsBaseLine(records[i - 1])) {
                     lastBase[r.piece] = i - 1;
                     break;
                 }
         });
-    std::vector<BasePosition> baseAt(pieces);
-    BasePosition latest;
-    for (std::size_t p = 0; p < pieces; ++p) {
-        baseAt[p] = latest;
-        if (lastBase[p] == kNone) continue;
-        try {
-            const RecordCut r = CutRecord(records[lastBase[p]]);
-            latest = {r.e, r.n, r.h};
-        } catch (const std::exception&) {
-            // The piece holding this line stops at it with the error, before any later piece.
+        for (std::size_t p = 0; p < pieces; ++p) {
+            baseAt[p] = latest;
+            if (lastBase[p] == kNone) continue;
+            try {
+                const RecordCut r = CutRecord(records[lastBase[p]]);
+                latest = {r.e, r.n, r.h};
+            } catch (const std::exception&) {
+                // The piece holding this line stops at it with the error, before any later piece.
+            }
         }
-    }
-    std::vector<CadDrawing> parts(pieces, pieces > 1 ? PieceDrawing(b.d) : CadDrawing());
-    RunPieces(n, pieces, [&](const PieceRange& r) {
-        CadDrawing& d = pieces > 1 ? parts[r.piece] : b.d;
+    };
+    DrawInBatches(s, b, records.size(), before, [&](CadDrawing& d, const PieceRange& r) {
         d.model.reserve(r.end - r.begin);
         DrawRecordRange(d, b, records, r.begin, r.end, baseAt[r.piece]);
     });
-    if (pieces > 1) JoinParts(b.d, parts);
 }
 
 void DrawPoligon(Build& b, const std::vector<AveragedPoint>& points) {
@@ -333,16 +361,17 @@ void DrawDetayRange(CadDrawing& d, const Build& b, const std::vector<std::string
 
 void DrawDetay(Session& s, Build& b, const std::vector<std::string>& lines) {
     CadSetCurPntStyleByName(b.d, "Pnt");
-    const std::size_t n = lines.size();
-    const std::size_t pieces = PieceCountFor(n, s.workers);
-    std::vector<CadDrawing> parts(pieces, pieces > 1 ? PieceDrawing(b.d) : CadDrawing());
-    std::vector<std::vector<CadVertex>> tracks(pieces);
-    RunPieces(n, pieces, [&](const PieceRange& r) {
-        CadDrawing& d = pieces > 1 ? parts[r.piece] : b.d;
-        d.model.reserve(r.end - r.begin, 8 * (r.end - r.begin));
-        DrawDetayRange(d, b, lines, r.begin, r.end, tracks[r.piece]);
-    });
-    if (pieces > 1) JoinParts(b.d, parts);
+    std::vector<std::vector<CadVertex>> tracks;  // each piece's track points
+    DrawInBatches(
+        s, b, lines.size(),
+        [&](std::size_t, std::size_t, std::size_t pieces) {
+            AppendPieces(b.vertices.v, tracks);  // the batch before's
+            tracks.assign(pieces, {});
+        },
+        [&](CadDrawing& d, const PieceRange& r) {
+            d.model.reserve(r.end - r.begin, 8 * (r.end - r.begin));
+            DrawDetayRange(d, b, lines, r.begin, r.end, tracks[r.piece]);
+        });
     AppendPieces(b.vertices.v, tracks);
     if (!b.vertices.v.empty()) {
         const int ent = CadAddPolyline(b.d, b.vertices, 0, 0);
