@@ -213,12 +213,20 @@ void CadEntityList::append(CadEntityList&& piece) {
     for (std::uint32_t end : piece.textEnds_) textEnds_.push_back(end + byteBase);
     for (CadSpan sp : piece.spans_) spans_.push_back({sp.first + vertexBase, sp.count});
     for (const auto& [index, value] : piece.userData_) userData_.push_back({index + entityBase, value});
-    piece.clear();
+    piece.entities.clear();
+    piece.vertices.clear();
+    piece.textBytes_.clear();
+    piece.textEnds_.clear();
+    piece.spans_.clear();
+    piece.userData_.clear();
 }
 
 void CadEntityList::reserve(std::size_t n, std::size_t textBytes) {
     entities.reserve(entities.size() + n);
-    if (textBytes) textBytes_.reserve(textBytes_.size() + textBytes);
+    if (textBytes) {
+        textBytes_.reserve(textBytes_.size() + textBytes);
+        textEnds_.reserve(textEnds_.size() + n);
+    }
 }
 
 std::size_t CadEntityList::heapBytes() const {

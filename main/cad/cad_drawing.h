@@ -88,7 +88,7 @@ public:
     void setUserData(std::size_t index, std::int64_t value);
 
     // Moves the entities of `piece` onto the end of this list, with their texts, spans,
-    // vertices and user data.
+    // vertices and user data. The piece is left empty, its room kept for its next use.
     void append(CadEntityList&& piece);
     // Room for n more entities holding some `textBytes` bytes of text.
     void reserve(std::size_t n, std::size_t textBytes = 0);

@@ -1,5 +1,6 @@
 #include "main/cad/project_drawing.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -183,15 +184,15 @@ CadDrawing PieceDrawing(const CadDrawing& d) {
 
 // Moves the pieces' entities onto the end of d's, in piece order. The current point style
 // ends as one pass over all the items would leave it: the last piece's that set one.
-void JoinParts(CadDrawing& d, std::vector<CadDrawing>& parts) {
+void JoinParts(CadDrawing& d, std::vector<CadDrawing>& parts, std::size_t count) {
     const int start = d.currentPointStyle;
     std::size_t total = d.model.entities.size();
-    for (const CadDrawing& p : parts) total += p.model.entities.size();
+    for (std::size_t i = 0; i < count; ++i) total += parts[i].model.entities.size();
     d.model.reserve(total - d.model.entities.size());
-    for (CadDrawing& p : parts) {
+    for (std::size_t i = 0; i < count; ++i) {
+        CadDrawing& p = parts[i];
         d.model.append(std::move(p.model));
         if (p.currentPointStyle != start) d.currentPointStyle = p.currentPointStyle;
-        p = CadDrawing();
     }
 }
 
@@ -199,26 +200,37 @@ void JoinParts(CadDrawing& d, std::vector<CadDrawing>& parts) {
 // several threads, each into a drawing of its own, joined onto the build's drawing in order
 // after the batch. before(begin, count, pieces) runs on the calling thread ahead of each
 // batch. A batch at a time keeps what is held twice (the pieces and the drawing they join)
-// to one batch's worth.
-constexpr std::size_t kBatchPerPiece = 4096;
+// to an eighth of the whole; batches no smaller than the pieces' grain keep the threads'
+// start-ups and waits few.
+constexpr std::size_t kGrainPerPiece = 4096;
+constexpr std::size_t kMostBatches = 8;
+constexpr std::size_t kTextBytesPerItem = 16;  // room for a point's name
 
 template <class Before, class Draw>
 void DrawInBatches(Session& s, Build& b, std::size_t n, Before&& before, Draw&& draw) {
-    const std::size_t most = PieceCountFor(n, s.workers);
-    const std::size_t batch = most * kBatchPerPiece;
+    const std::size_t most = PieceCountFor(n, s.workers, kGrainPerPiece);
+    const std::size_t batch = std::max(most * kGrainPerPiece, (n + kMostBatches - 1) / kMostBatches);
     std::vector<CadDrawing> parts;
     for (std::size_t begin = 0; begin < n || begin == 0; begin += batch) {
         const std::size_t count = most <= 1 ? n : std::min(batch, n - begin);
-        const std::size_t pieces = PieceCountFor(count, s.workers);
+        const std::size_t pieces = PieceCountFor(count, s.workers, kGrainPerPiece);
         before(begin, count, pieces);
         if (pieces <= 1) {
             draw(b.d, PieceRange{0, begin, begin + count});
         } else {
-            parts.assign(pieces, PieceDrawing(b.d));
+            // The pieces' drawings are used again batch after batch, their room kept.
+            if (parts.size() < pieces) parts.resize(pieces, PieceDrawing(b.d));
+            // Their room is taken here, on the calling thread, so it comes back to the
+            // program's own heap when the build is done.
+            for (std::size_t p = 0; p < pieces; ++p) {
+                const PieceRange r = PieceOf(count, pieces, p);
+                parts[p].model.reserve(r.end - r.begin, kTextBytesPerItem * (r.end - r.begin));
+                parts[p].currentPointStyle = b.d.currentPointStyle;
+            }
             RunPieces(count, pieces, [&](const PieceRange& r) {
                 draw(parts[r.piece], PieceRange{r.piece, begin + r.begin, begin + r.end});
             });
-            JoinParts(b.d, parts);
+            JoinParts(b.d, parts, pieces);
         }
         if (most <= 1) break;
     }
@@ -297,7 +309,6 @@ void DrawRecords(Session& s, Build& b, const Lines& records) {
         }
     };
     DrawInBatches(s, b, records.size(), before, [&](CadDrawing& d, const PieceRange& r) {
-        d.model.reserve(r.end - r.begin);
         DrawRecordRange(d, b, records, r.begin, r.end, baseAt[r.piece]);
     });
 }
@@ -369,7 +380,6 @@ void DrawDetay(Session& s, Build& b, const std::vector<std::string>& lines) {
             tracks.assign(pieces, {});
         },
         [&](CadDrawing& d, const PieceRange& r) {
-            d.model.reserve(r.end - r.begin, 8 * (r.end - r.begin));
             DrawDetayRange(d, b, lines, r.begin, r.end, tracks[r.piece]);
         });
     AppendPieces(b.vertices.v, tracks);

@@ -317,17 +317,23 @@ void Gog_Htm(Session& s) {
     ReplacingFileWriter file(s.tempFolder / "tmp.html");
     auto write = [&file](std::string_view piece) { file.write(piece); };
     const std::size_t count = positions.size();
-    const std::size_t most = PieceCountFor(count, s.workers);
-    constexpr std::size_t kBatchPerPiece = 4096;
+    // Batches of at most a sixteenth of the page, and no smaller than the pieces' grain, so
+    // the threads' start-ups and waits stay few.
+    constexpr std::size_t kGrainPerPiece = 4096, kMostBatches = 16;
+    const std::size_t most = PieceCountFor(count, s.workers, kGrainPerPiece);
+    const std::size_t batch = std::max(most * kGrainPerPiece, (count + kMostBatches - 1) / kMostBatches);
     WriteMapPage(
         MapScriptAddress(s), centre,
         [&](std::string& head) {
             write(head);
             head.clear();
+            // Each piece's text, its room taken here on the calling thread, kept from batch to
+            // batch (some 150 bytes a point).
             std::vector<std::string> texts(most);
-            for (std::size_t begin = 0; begin < count; begin += most * kBatchPerPiece) {
-                const std::size_t n = std::min(count - begin, most * kBatchPerPiece);
-                const std::size_t pieces = PieceCountFor(n, s.workers);
+            for (std::string& t : texts) t.reserve((batch / most + 1) * 160);
+            for (std::size_t begin = 0; begin < count; begin += batch) {
+                const std::size_t n = std::min(count - begin, batch);
+                const std::size_t pieces = PieceCountFor(n, s.workers, kGrainPerPiece);
                 RunPieces(n, pieces, [&](const PieceRange& r) {
                     std::string& t = texts[r.piece];
                     t.clear();
