@@ -214,9 +214,10 @@ TEST_F(GpxTest, PointsWithoutAnyElevationLieAtZero) {
 }
 
 // A file big enough to be cut into pieces reads the same on one thread as on several: the
-// pieces start anywhere in the tree (inside a track segment, between an element's start tag
-// and its first child), and the lines that are read with the line after them (a comment
-// without text, an elevation whose text holds an end tag) fall on the pieces' edges.
+// pieces start wherever the tree is wide enough (the waypoints; inside a narrow track, at any
+// element, between a start tag and its first child), and the lines that are read with the
+// line after them (a comment or name without text, an elevation whose text holds an end
+// tag) fall on the pieces' edges.
 TEST(GpxPieces, SeveralThreadsReadAsOnePass) {
     auto position = [](int k) {
         return "lat=\"39." + std::to_string(100000 + k * 7) + "\" lon=\"33." + std::to_string(200000 + k * 11) + "\"";
@@ -256,19 +257,19 @@ TEST(GpxPieces, SeveralThreadsReadAsOnePass) {
         }
         gpx += "  </trkseg>\n  <trkseg/>\n  <trkseg><extensions/></trkseg>\n";
     }
-    gpx += " </trk>\n" + waypoints(6000, 9000);
-    // Points of five elements each, whose name and comment are the lines of their child
-    // elements: the pieces' edges (every 256 elements) fall between such a start tag and
-    // its child.
-    for (int k = 0; k < 5000; ++k) gpx += " <wpt " + position(20000 + k) + "><name><cmt><b><c/></b></cmt></name></wpt>\n";
-    gpx += "</gpx>\n";
+    gpx += " </trk>\n" + waypoints(6000, 12000) + "</gpx>\n";
+    // A narrow tree: one track of points of five elements each, whose name and comment are
+    // the lines of their child elements.
+    std::string narrow = "<gpx><trk><trkseg>\n";
+    for (int k = 0; k < 700; ++k) narrow += " <trkpt " + position(20000 + k) + "><name><cmt><b><c/></b></cmt></name></trkpt>\n";
+    narrow += "</trkseg></trk></gpx>\n";
 
     struct Read {
         Lines records;
         std::string code, baseName, ellHeight, date, status;
         int progress;
     };
-    auto read = [&](int workers) {
+    auto read = [&](const std::string& gpx, int workers) {
         test::TestSession ts;
         Session& s = ts.s();
         RegisterReaders(s.readers);
@@ -279,16 +280,18 @@ TEST(GpxPieces, SeveralThreadsReadAsOnePass) {
         EXPECT_TRUE(ts.dialogs.shown.empty()) << workers;
         return Read{s.listBox1.lines(), s.rec.code, s.rec.baseName, s.rec.ellHeight, s.rec.date, s.rec.status, ts.status.progress};
     };
-    const Read one = read(1);
-    // Every waypoint and track point, and the waypoints whose elevation or comment text ends one.
-    EXPECT_GT(one.records.size(), 20000u);
-    EXPECT_EQ(one.progress, 100);
-    for (int workers : {2, 3, 4, 7}) {
-        const Read many = read(workers);
-        EXPECT_TRUE(many.records == one.records) << workers << " workers";
-        EXPECT_EQ(std::tie(many.code, many.baseName, many.ellHeight, many.date, many.status, many.progress),
-                  std::tie(one.code, one.baseName, one.ellHeight, one.date, one.status, one.progress))
-            << workers << " workers";
+    for (const std::string* file : {&gpx, &narrow}) {
+        const Read one = read(*file, 1);
+        // Every waypoint and track point, and the waypoints whose elevation or comment text ends one.
+        EXPECT_GT(one.records.size(), file == &gpx ? 20000u : 699u);
+        EXPECT_EQ(one.progress, 100);
+        for (int workers : {2, 3, 4, 7}) {
+            const Read many = read(*file, workers);
+            EXPECT_TRUE(many.records == one.records) << workers << " workers";
+            EXPECT_EQ(std::tie(many.code, many.baseName, many.ellHeight, many.date, many.status, many.progress),
+                      std::tie(one.code, one.baseName, one.ellHeight, one.date, one.status, one.progress))
+                << workers << " workers";
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,18 +27,26 @@ namespace {
 
 const char kDeclarationLine[] = "<?xml version=\"1.0\" encoding=\"ISO8859-1\" ?>";
 
+// A read is cut into pieces of at least this many piece starts (elements), and into about
+// this many pieces per thread, so the first pieces are ready soon.
+constexpr std::size_t kStartsPerPiece = 16;
+constexpr std::size_t kPiecesPerWorker = 8;
+
 // Appends an attribute's value with the characters that would end or break it escaped.
 void AppendEscapedAttribute(std::string& out, const char* value) {
-    for (const char* p = value; *p; ++p) {
+    for (const char* p = value;; ++p) {
+        const char* plain = p;  // the run of characters that stay as they are
+        while (*p && *p != '&' && *p != '<' && *p != '>' && *p != '"' && *p != '\r' && *p != '\n' && *p != '\t') ++p;
+        out.append(plain, static_cast<std::size_t>(p - plain));
         switch (*p) {
+            case '\0': return;
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\r': out += "&#13;"; break;
             case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += *p;
+            default: out += "&#9;"; break;
         }
     }
 }
@@ -111,22 +118,21 @@ public:
         for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling())
             if (top.type() == pugi::node_element) open(top, 0);
         // Only the document element is taken; it is opened above (a document has one).
-        run(std::numeric_limits<std::size_t>::max());
+        run({});
     }
 
-    // The lines from the start tag of `start` to the start tag of the element `count`
-    // elements on in document order, which is not written (its tag line is the lookahead),
-    // or to the end of the document. For a document of one top element.
-    void stretch(const pugi::xml_node& start, std::size_t count) {
+    // The lines from the start tag of `start` to the start tag of `stop`, an element after it
+    // in document order, which is not written (its tag line is the lookahead), or to the end
+    // of the document when stop is null. For a document of one top element.
+    void stretch(const pugi::xml_node& start, const pugi::xml_node& stop) {
         std::vector<pugi::xml_node> chain;  // the ancestors, innermost first
         for (pugi::xml_node a = start.parent(); a && a.type() == pugi::node_element; a = a.parent()) chain.push_back(a);
         for (std::size_t k = chain.size(); k-- > 0;) {
             const pugi::xml_node below = k == 0 ? start : chain[k - 1];
             stack_.push_back({chain[k], below.next_sibling(), chain.size() - 1 - k});
         }
-        if (count == 0) return lookahead(start, chain.size());
         open(start, chain.size());
-        run(count - 1);
+        run(stop);
     }
 
 private:
@@ -175,9 +181,9 @@ private:
     }
 
     // Depth-first without recursion: a deep file cannot exhaust the stack. A frame is an
-    // element whose end tag is still to come. Opens at most `opens` more elements; the one
-    // after them becomes the lookahead.
-    void run(std::size_t opens) {
+    // element whose end tag is still to come. Stops at the element `stop`, whose start tag
+    // becomes the lookahead.
+    void run(const pugi::xml_node& stop) {
         while (!stack_.empty()) {
             Frame& f = stack_.back();
             pugi::xml_node c = f.next;
@@ -192,8 +198,7 @@ private:
                 continue;
             }
             const std::size_t depth = f.depth + 1;
-            if (opens == 0) return lookahead(c, depth);
-            --opens;
+            if (c == stop) return lookahead(c, depth);
             f.next = c.next_sibling();
             open(c, depth);  // may grow the stack: f is not used after this
         }
@@ -212,6 +217,31 @@ struct LayoutCollector {
     }
     void lookahead(std::string_view) {}
 };
+
+// The tags the reader looks for in a line, each a bit of what TagsIn finds.
+enum : unsigned {
+    kWptTag = 1,
+    kTrksegTag = 2,
+    kTrkptTag = 4,
+    kEleTag = 8,
+    kNameTag = 16,
+    kCmtTag = 32,
+    kWptEndTag = 64,
+    kTrkptEndTag = 128,
+};
+
+// Which of those tags occur anywhere in the text (a tag line holds one '<', an element's
+// text any number).
+unsigned TagsIn(std::string_view text) {
+    static constexpr std::string_view kTags[] = {"<wpt ", "<trkseg>", "<trkpt ", "<ele>", "<name>", "<cmt>", "</wpt>", "</trkpt>"};
+    unsigned found = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view rest = text.substr(at);
+        for (std::size_t k = 0; k < std::size(kTags); ++k)
+            if (rest.starts_with(kTags[k])) found |= 1u << k;
+    }
+    return found;
+}
 
 // What a line of the layout does to the point being read, in the order the line does it.
 enum class GpxStepKind : unsigned char {
@@ -274,6 +304,7 @@ private:
     }
 
     void add(GpxStepKind kind, std::string_view a = {}, std::string_view b = {}) {
+        if (a.size() > UINT32_MAX || b.size() > UINT32_MAX) throw std::length_error("GPX value longer than 4 GB");
         out_.steps.push_back({out_.lines, out_.texts.size(), static_cast<std::uint32_t>(a.size()),
                               static_cast<std::uint32_t>(b.size()), kind});
         out_.texts += a;
@@ -290,38 +321,39 @@ private:
         const std::string& line = current_;
         const std::string& next = incoming_;
         std::string_view buffer = line;
+        unsigned tags = TagsIn(buffer);
         // Latitude and longitude are the start tag's attributes of those names, in any order.
         auto position = [&](GpxStepKind kind) {
             add(kind, TrimView(TagAttribute(buffer, " lat=\"")), TrimView(TagAttribute(buffer, " lon=\"")));
         };
-        if (Contains(buffer, "<wpt ")) position(GpxStepKind::Waypoint);
-        if (Contains(buffer, "<trkseg>")) {
+        if (tags & kWptTag) position(GpxStepKind::Waypoint);
+        if (tags & kTrksegTag) {
             add(GpxStepKind::Segment);
-            buffer = {};  // the segment's number: no tag
+            tags = 0;  // the segment's number: no tag
         }
-        if (Contains(buffer, "<trkpt ")) position(GpxStepKind::TrackPoint);
-        if (Contains(buffer, "<ele>")) {
+        if (tags & kTrkptTag) position(GpxStepKind::TrackPoint);
+        if (tags & kEleTag) {
             token_ = next;
             const std::string height = NextToken(token_);
             add(GpxStepKind::Elevation, height);
-            buffer = token_;
+            tags = TagsIn(token_);  // what is left of the text after the height
         }
         // The whole name; a comma would split the record's name field.
-        if (Contains(buffer, "<name>")) add(GpxStepKind::Name, TrimView(ReplaceAll(next, ",", " ")));
+        if (tags & kNameTag) add(GpxStepKind::Name, TrimView(ReplaceAll(next, ",", " ")));
         bool comment = false;
-        if (Contains(buffer, "<cmt>")) {
+        if (tags & kCmtTag) {
             // A comma would split the record's code field (and ",," drop the record).
             std::string code = ",";
             code += TrimView(ReplaceAll(next, ",", " "));
             add(GpxStepKind::Comment, code);
             comment = true;
-            buffer = next;  // a waypoint's; a track point's comment is read as empty
+            tags = TagsIn(next);  // a waypoint's; a track point's comment is read as empty
         }
         // A waypoint or track point without children is one self-closed line.
         std::string_view start = line;
         while (!start.empty() && static_cast<unsigned char>(start.front()) <= ' ') start.remove_prefix(1);
         const bool selfClosed = (start.starts_with("<wpt ") || start.starts_with("<trkpt ")) && line.ends_with("/>");
-        const bool endTag = Contains(buffer, "</wpt>") || Contains(buffer, "</trkpt>");
+        const bool endTag = (tags & (kWptEndTag | kTrkptEndTag)) != 0;
         if (selfClosed || (endTag && !comment))
             add(GpxStepKind::Close);
         else if (endTag)
@@ -333,58 +365,57 @@ private:
     bool currentText_ = false, has_ = false;
 };
 
-// The steps of the whole file in pieces, in document order (the declaration line is the
-// first line of the first piece).
-std::vector<GpxPiece> ReadGpxSteps(const pugi::xml_document& doc, int workers) {
-    std::size_t tops = 0;
-    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling())
-        if (top.type() == pugi::node_element) ++tops;
-    // Every kSample-th element in document order: the pieces start at these.
-    constexpr std::size_t kSample = 256;
+// Where the pieces of a read start: elements in document order, the document element first.
+// The levels of the tree are taken from the top until there are enough to cut the read
+// into even pieces (a waypoint file: the waypoints; a track: its points), at most 16 levels
+// (a deep narrow tree costs no more than that). Empty for a document of several top
+// elements, which is read in one piece.
+std::vector<pugi::xml_node> PieceStarts(const pugi::xml_document& doc) {
     std::vector<pugi::xml_node> starts;
-    std::size_t elements = 0;
-    if (tops == 1)
-        for (pugi::xml_node e = FirstChildElement(doc); e; e = NextElementInOrder(e), ++elements)
-            if (elements % kSample == 0) starts.push_back(e);
-    const std::size_t pieces = tops == 1 ? std::min(PieceCountFor(elements, workers), starts.size()) : 1;
-    std::vector<GpxPiece> out(pieces);
-    RunPieces(starts.size(), pieces, [&](const PieceRange& range) {
-        GpxPiece& piece = out[range.piece];
-        GpxLineReader reader(piece);
-        LayoutWriter<GpxLineReader> writer(reader);
-        if (range.piece == 0) reader.line(kDeclarationLine, false);
-        if (tops != 1) {
-            writer.whole(doc);
-        } else {
-            const std::size_t first = range.begin * kSample, last = std::min(range.end * kSample, elements);
-            writer.stretch(starts[range.begin], last - first);
+    for (pugi::xml_node top = doc.first_child(); top; top = top.next_sibling())
+        if (top.type() == pugi::node_element) starts.push_back(top);
+    if (starts.size() != 1) return {};
+    constexpr std::size_t kEnough = 4096;
+    constexpr int kLevels = 16;
+    std::vector<char> opened{0};  // whether an element's children are in the list already
+    for (int level = 0; level < kLevels && starts.size() < kEnough; ++level) {
+        std::vector<pugi::xml_node> wider;
+        std::vector<char> widerOpened;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            wider.push_back(starts[k]);
+            widerOpened.push_back(1);
+            if (opened[k]) continue;
+            // The children follow their parent, before its next sibling: document order.
+            for (pugi::xml_node c = FirstChildElement(starts[k]); c; c = NextSiblingElement(c)) {
+                wider.push_back(c);
+                widerOpened.push_back(0);
+            }
         }
-        reader.finish();
-    });
-    return out;
+        const bool grew = wider.size() > starts.size();
+        starts.swap(wider);
+        opened.swap(widerOpened);
+        if (!grew) break;
+    }
+    return starts;
 }
 
-// Reports progress by lines as ReportLineProgress would over every line, for a walk that
-// stops only at some of them: upTo(i) reports each change of the percentage up to line i.
-class LineProgress {
+// Shows the read's progress by where its steps stand among the pieces' starts, once a
+// whole percent.
+class PieceProgress {
 public:
-    LineProgress(Session& s, std::size_t count) : s_(s), count_(count) {}
-    void upTo(std::size_t i) {
-        while (next_ <= i && next_ < count_) {
-            const int percent = ReadPercent(next_, count_);
-            sbarpercent(s_, percent);
-            // The first line after next_ with another percentage (ReadPercent never falls).
-            const std::size_t after = next_ + 1;
-            std::size_t g = std::max(after, static_cast<std::size_t>((percent + 0.5) * static_cast<double>(count_) / 100.0));
-            while (g > after && ReadPercent(g - 1, count_) != percent) --g;
-            while (g < count_ && ReadPercent(g, count_) == percent) ++g;
-            next_ = g;
-        }
+    PieceProgress(Session& s, std::size_t starts) : s_(s), starts_(static_cast<double>(std::max<std::size_t>(starts, 1))) {}
+    void at(double start) {
+        const int percent = static_cast<int>(std::lround(start * 100.0 / starts_));
+        if (percent == shown_) return;
+        shown_ = percent;
+        sbarpercent(s_, percent);
     }
+    void done() { at(starts_); }
 
 private:
     Session& s_;
-    std::size_t count_, next_ = 0;
+    double starts_;
+    int shown_ = -1;
 };
 
 }  // namespace
@@ -402,29 +433,40 @@ XmlLineLayout LayOutXmlFile(const std::filesystem::path& file) {
 void gpxdosya(Session& s) {
     CurrentRecord& r = s.rec;
     s.cursor().setBusy(true);
-    // The layout lines are read into steps in pieces on several threads; the steps are then
-    // taken in order on this thread, which alone writes records.
-    std::vector<GpxPiece> pieces;
-    {
-        pugi::xml_document doc;
-        LoadXmlInto(doc, PathFromUtf8(s.currentFileName));
-        s.listBox0.clear();
-        pieces = ReadGpxSteps(doc, s.workers);
-    }
-    std::size_t n = 0;
-    for (const GpxPiece& p : pieces) n += p.lines;
-    LineProgress progress(s, n);
+    pugi::xml_document doc;
+    LoadXmlInto(doc, PathFromUtf8(s.currentFileName));
+    s.listBox0.clear();
+    // The layout lines are read into steps in pieces on several threads; this thread takes
+    // the pieces' steps in order, as they are ready, and alone writes the records.
+    const std::vector<pugi::xml_node> starts = PieceStarts(doc);
+    const std::size_t threads = PieceCountFor(starts.size(), s.workers, kStartsPerPiece);
+    const std::size_t pieceCount = threads <= 1 ? 1 : std::min(starts.size() / kStartsPerPiece, kPiecesPerWorker * threads);
+    std::vector<GpxPiece> pieces(pieceCount);
+    auto make = [&](const PieceRange& range) {
+        GpxPiece& piece = pieces[range.piece];
+        GpxLineReader reader(piece);
+        LayoutWriter<GpxLineReader> writer(reader);
+        if (range.piece == 0) reader.line(kDeclarationLine, false);
+        if (starts.empty())
+            writer.whole(doc);
+        else
+            writer.stretch(starts[range.begin], range.end < starts.size() ? starts[range.end] : pugi::xml_node());
+        reader.finish();
+    };
+    PieceProgress progress(s, starts.size());
+    progress.at(0);
     long long trackCounter = 0;
     bool inTrack = false;
     // Every point of one read has the read's time: the clock is asked once, not per line.
     const DateTime readTime = s.clock().now();
     const std::string readDate = FormatDate(readTime), readClock = FormatTime(readTime);
-    std::size_t offset = 0;
     bool lastLineClosed = false;
-    for (GpxPiece& piece : pieces) {
+    auto take = [&](const PieceRange& range) {
+        GpxPiece& piece = pieces[range.piece];
+        const bool lastPiece = range.piece + 1 == pieceCount;
+        const double width = static_cast<double>(range.end - range.begin) / static_cast<double>(std::max<std::size_t>(piece.lines, 1));
         for (const GpxStep& step : piece.steps) {
-            const std::size_t line = offset + step.line;
-            progress.upTo(line);
+            progress.at(static_cast<double>(range.begin) + width * static_cast<double>(step.line));
             const std::string_view first(piece.texts.data() + step.from, step.size1);
             const std::string_view second(piece.texts.data() + step.from + step.size1, step.size2);
             switch (step.kind) {
@@ -454,6 +496,8 @@ void gpxdosya(Session& s) {
                     if (inTrack) break;
                     [[fallthrough]];
                 case GpxStepKind::Close:
+                    // Every line of the layout sets these before it is read; only a point's
+                    // last line reads them.
                     SetNavigationPointValues(r, readDate, readClock);
                     // No elevation read yet (in this read or one before): the point lies at 0, as
                     // the composer would place it, instead of failing the zone set-up of the first
@@ -462,18 +506,18 @@ void gpxdosya(Session& s) {
                         r.ellHeight = "0";
                         r.height = r.ellHeight;
                     }
-                    lastLineClosed = line + 1 == n;
+                    lastLineClosed = lastPiece && step.line + 1 == piece.lines;
                     Stryaz(s);
                     break;
             }
         }
-        offset += piece.lines;
-        std::string().swap(piece.texts);
         std::vector<GpxStep>().swap(piece.steps);
-    }
-    progress.upTo(n == 0 ? 0 : n - 1);
-    // Every line sets the navigation values before it is read; the last one leaves them.
-    if (n > 0 && !lastLineClosed) SetNavigationPointValues(r, readDate, readClock);
+        std::string().swap(piece.texts);
+    };
+    StreamPieces(std::max<std::size_t>(starts.size(), 1), pieceCount, s.workers, make, take);
+    progress.done();
+    // The last line of the layout leaves the navigation values as it set them.
+    if (!lastLineClosed) SetNavigationPointValues(r, readDate, readClock);
     s.listBox0.clear();
 }
 
