@@ -133,5 +133,23 @@ TEST(KoordTabPieces, FourThreadsGiveWhatOneGives) {
     EXPECT_FALSE(one.shifted[7].empty());
 }
 
+// The working lists' store: pieces (an empty one, an empty line) joined after the list's own
+// lines keep every line and its order; the copy for the shown list has the same lines.
+TEST(KoordLines, PiecesJoinedInOrder) {
+    KoordLines l{"a,1", ""};
+    std::vector<KoordLines> pieces(3);
+    pieces[0].push_back("b,2");
+    pieces[2].push_back("");
+    pieces[2].push_back("c,3");
+    l.append(pieces);
+    const std::vector<std::string> want = {"a,1", "", "b,2", "", "c,3"};
+    ASSERT_EQ(l.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l.line(i), want[i]) << i;
+    EXPECT_EQ(l.strings(), want);
+    EXPECT_TRUE(pieces[2].empty());
+    EXPECT_EQ(l, (KoordLines{"a,1", "", "b,2", "", "c,3"}));
+    EXPECT_FALSE(l == (KoordLines{"a,1", "b,2", "", "", "c,3"}));
+}
+
 }  // namespace
 }  // namespace tv

@@ -400,13 +400,12 @@ void ListLine(std::string& l, std::string_view name, long double a, long double 
 
 // The geographic and geocentric lines of the grid list lines [begin, end), inverted with w
 // (the project's zone on WGS84; through the PROJ engine when one is given: the custom zone),
-// at the same places of lb2 and lb3. A line whose numbers cannot be converted leaves both
-// empty (DropEmpty takes such places out).
-void InvertGridLines(ProjEngine* engine, ProjectionState& w, const std::vector<std::string>& lb0, std::size_t begin,
-                     std::size_t end, std::vector<std::string>& lb2, std::vector<std::string>& lb3) {
-    std::string code, line;
+// added to lb2 and lb3. A line whose numbers cannot be converted stays out of both.
+void InvertGridLines(ProjEngine* engine, ProjectionState& w, const KoordLines& lb0, std::size_t begin, std::size_t end,
+                     KoordLines& lb2, KoordLines& lb3) {
+    std::string code, geographic, geocentric;
     for (std::size_t i = begin; i < end; ++i) {
-        TokenCursor tokens(lb0[i]);
+        TokenCursor tokens(lb0.line(i));
         const std::string_view name = tokens.next(), e = tokens.next(), n = tokens.next(), h = tokens.next();
         tokens.next();  // the "0" before the code
         code.clear();
@@ -421,22 +420,14 @@ void InvertGridLines(ProjEngine* engine, ProjectionState& w, const std::vector<s
             }
             const long double lat = w.latitude, lon = w.longitude;
             GeodeticToCartesian(w, static_cast<double>(lat), static_cast<double>(lon), static_cast<double>(height));
-            ListLine(line, name, lat, lon, height, trimmedCode);
-            std::string geographic = Exact(line);
-            ListLine(line, name, w.x, w.y, w.z, trimmedCode);
-            lb3[i] = Exact(line);
-            lb2[i] = std::move(geographic);
+            ListLine(geographic, name, lat, lon, height, trimmedCode);
+            ListLine(geocentric, name, w.x, w.y, w.z, trimmedCode);
+            lb2.push_back(geographic);
+            lb3.push_back(geocentric);
         } catch (const std::exception&) {
             // A line whose numbers cannot be converted stays out of the working lists.
-            lb2[i].clear();
-            lb3[i].clear();
         }
     }
-}
-
-// The list without its empty lines, the others in their order.
-void DropEmpty(std::vector<std::string>& lines) {
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }), lines.end());
 }
 
 // The name and numbers of a geographic list line (name,lat,lon,h,...), the cursor left at
@@ -503,15 +494,16 @@ void KoordTab(Session& s) {
     // this thread alone.
     const std::size_t n = s.listBox2.size();
     const std::size_t pieces = PieceCountFor(n, s.workers, kGrain);
-    t.lb0.clear();
-    t.lb0.resize(n);
-    RunPieces(n, pieces, [&s, &t](const PieceRange& r) {
+    std::vector<KoordLines> parts(pieces);
+    RunPieces(n, pieces, [&s, &parts](const PieceRange& r) {
         std::string line;
         for (std::size_t i = r.begin; i < r.end; ++i) {
             GridListLine(line, s.listBox2[i]);
-            t.lb0[i] = Exact(line);
+            parts[r.piece].push_back(line);
         }
     });
+    t.lb0.clear();
+    t.lb0.append(parts);
     // 3: the coordinate list is done with before the geographic lists take their room.
     std::vector<std::string>().swap(s.listBox2);
     t.lb2.clear();
@@ -523,18 +515,17 @@ void KoordTab(Session& s) {
     w.f = kWgs84F;
     const bool custom = s.proj.zoneMode == ZoneCustom;
     if (!custom) PrepareEllipsoid(w, w.zoneScale);
-    t.lb2.resize(n);
-    t.lb3.resize(n);
+    std::vector<KoordLines> lb2(custom ? 1 : pieces), lb3(lb2.size());
     if (custom) {
-        InvertGridLines(&s.projEngine, w, t.lb0, 0, n, t.lb2, t.lb3);
+        InvertGridLines(&s.projEngine, w, t.lb0, 0, n, lb2[0], lb3[0]);
     } else {
         RunPieces(n, pieces, [&](const PieceRange& r) {
             ProjectionState own = w;
-            InvertGridLines(nullptr, own, t.lb0, r.begin, r.end, t.lb2, t.lb3);
+            InvertGridLines(nullptr, own, t.lb0, r.begin, r.end, lb2[r.piece], lb3[r.piece]);
         });
     }
-    DropEmpty(t.lb2);
-    DropEmpty(t.lb3);
+    t.lb2.append(lb2);
+    t.lb3.append(lb3);
     // 5
     Cevir(s);
     Changed(s);
@@ -576,7 +567,7 @@ void Cevir(Session& s) {
         if (!shifted) {
             if (!gpx) o.reserve(r.end - r.begin);
             for (std::size_t i = r.begin; i < r.end; ++i) {
-                ReadItrfPoint(t.lb2[i], p);
+                ReadItrfPoint(t.lb2.line(i), p);
                 if (p.code == "REF") continue;
                 if (gpx) {
                     gpxPoint(p);
@@ -589,10 +580,10 @@ void Cevir(Session& s) {
             std::vector<std::string>& shiftedLines = lb5[r.piece];
             shiftedLines.reserve(r.end - r.begin);
             for (std::size_t i = r.begin; i < r.end; ++i) {
-                ReadShiftedPoint(t.lb2[i], p);
+                ReadShiftedPoint(t.lb2.line(i), p);
                 if (gpx) gpxPoint(p);
                 long double X, Y, Z;
-                ShiftedGeocentric(own.outputShift, t.lb3[i], X, Y, Z);
+                ShiftedGeocentric(own.outputShift, t.lb3.line(i), X, Y, Z);
                 if (p.code == "REF") continue;
                 CartesianToGeodetic(own, static_cast<double>(X), static_cast<double>(Y), static_cast<double>(Z));
                 // name  lat  lon  h  code
@@ -748,7 +739,7 @@ void KoordinatShown(Session& s) {
         KoordTab(s);
     } else {
         if (s.listBox2.empty() || s.listBox2.front().starts_with('\t')) {
-            s.listBox2 = t.lb0;
+            s.listBox2 = t.lb0.strings();
             t.listSorted = false;
             t.listUtf8 = false;
         }
