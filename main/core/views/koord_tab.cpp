@@ -112,8 +112,8 @@ void AppendBlanked(std::string& out, std::string_view text) {
 }
 
 // The line built in a scratch text, as a text of its own that holds exactly its bytes: the
-// working lists keep 10^6 lines, and a line that kept the scratch's spare room would hold a
-// third more than it needs.
+// shown list keeps 10^6 lines, and a line that kept room reserved for longer ones would
+// hold up to half as much again.
 std::string Exact(const std::string& scratch) { return std::string(scratch); }
 
 // The custom datum's shift parameters as the dialog gives them.
@@ -489,9 +489,9 @@ void KoordTab(Session& s) {
     // 2: the grid list, one line for each entry. 4: the geographic and geocentric lists,
     // inverted in the project's zone (the zone of the records, which a zone-mode switch
     // leaves in place until the next read). Both go in pieces on several threads: each piece
-    // writes the places of its own entries, with its own working state, so the lists are
-    // those of one pass. The custom zone's PROJ engine is the session's: its inverse runs on
-    // this thread alone.
+    // fills lists of its own, with its own working state, and the pieces' lists joined in
+    // order are those of one pass. The custom zone's PROJ engine is the session's: its
+    // inverse runs on this thread alone.
     const std::size_t n = s.listBox2.size();
     const std::size_t pieces = PieceCountFor(n, s.workers, kGrain);
     std::vector<KoordLines> parts(pieces);
