@@ -109,6 +109,7 @@ double SlackBytes(const std::vector<std::string>& v) {
         if (x.capacity() > 15) b += static_cast<double>(x.capacity() - x.size());
     return b;
 }
+double Bytes(const tv::KoordLines& v) { return static_cast<double>(v.bytes()); }
 
 // Every list and view an open leaves, one after the other, to compare the output of two
 // builds byte for byte (TARVOLINE_MEMORY_DUMP names the file; the benchmark then writes it).
@@ -181,10 +182,8 @@ void BM_PeakMemoryRw5(benchmark::State& state) {
                 const double slots = static_cast<double>((v.capacity() - v.size()) * sizeof(std::string));
                 return std::to_string(SlackBytes(v) / (1 << 20)) + "(slots " + std::to_string(slots / (1 << 20)) + ")";
             };
-            std::fprintf(stderr, "slack_MB lb1=%s lb2=%s grid2=%s koord_lb0=%s koord_lb2=%s koord_lb3=%s\n",
-                         slack(s.listBox1.lines()).c_str(), slack(s.listBox2).c_str(), slack(s.grids.grid2.lines).c_str(),
-                         slack(s.koordTab.lb0).c_str(),
-                         slack(s.koordTab.lb2).c_str(), slack(s.koordTab.lb3).c_str());
+            std::fprintf(stderr, "slack_MB lb1=%s lb2=%s grid2=%s\n",
+                         slack(s.listBox1.lines()).c_str(), slack(s.listBox2).c_str(), slack(s.grids.grid2.lines).c_str());
         }
         state.counters["ncn_MB"] =
             static_cast<double>(s.listBox10.lines().heapBytes() + s.listBox11.lines().heapBytes()) / mb;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "main/core/project/text_lines.h"
-
 namespace tv {
 
 class Session;
@@ -19,7 +17,7 @@ class Session;
 // elements, and its end tag; an element with neither text nor children is one line ending in
 // "/>". Texts are trimmed, their line breaks and tabs become blanks; lines are UTF-8.
 struct XmlLineLayout {
-    TextLines lines;                // in one block: a large file's layout has 10^7 short lines
+    std::vector<std::string> lines;
     std::vector<bool> textLine;  // true for the lines that hold an element's text
 };
 
