@@ -184,8 +184,8 @@ Views Rebuild(const std::vector<std::string>& job, int workers, bool fixOnly) {
     Doldur(s);
     Views v;
     v.lb2 = s.listBox2;
-    v.lb10 = s.listBox10;
-    v.lb11 = s.listBox11;
+    v.lb10 = s.listBox10.strings();
+    v.lb11 = s.listBox11.strings();
     v.grid2 = s.grids.grid2.lines;
     for (const auto& p : s.grids.grid1.points) {
         v.grid1Lines.push_back(p.lines);

@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "main/core/geodesy/geoid.h"
-#include "main/core/project/free_memory.h"
 #include "main/core/views/grids.h"
 #include "main/core/settings/language.h"
 #include "main/core/project/project_archive.h"
@@ -356,10 +355,6 @@ void AfterRead(Session& s, const std::string& file) {
                                    (s.live.fixOnly ? "[FIX]" : "[ALL]"));
     s.status().setPanelText(1, s.dispatch.zoneLabel);
 
-    // The read's raw lines are done with once there are records (Doldur puts the record list's
-    // lines in their place): they and what the reader freed go back before the views are built.
-    if (!s.flags.totalStationJob && !s.listBox1.empty()) s.listBox0 = s.listBox1.shared();
-    GiveBackFreeMemory();
     Doldur(s);
 
     KoordinatTabState& k = s.koord;
