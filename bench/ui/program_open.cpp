@@ -40,6 +40,7 @@
 
 #include "main/app/ui/composition.h"
 #include "main/app/ui/program.h"
+#include "main/core/project/free_memory.h"
 #include "main/core/project/session.h"
 #include "main/core/startup/single_instance.h"
 #include "main/core/ui/grid_views.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     using namespace tv;
     using namespace tv::ui;
+    SetUpAllocator();
     QCoreApplication::setApplicationName(QString::fromUtf8(kProgramCaption));
     PrepareBrowserEngine();
     QApplication app(argc, argv);

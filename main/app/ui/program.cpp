@@ -10,6 +10,7 @@
 
 #include "main/app/ui/composition.h"
 #include "main/tools/ui/datum_picker_window.h"
+#include "main/core/project/free_memory.h"
 #include "main/core/project/shared_helpers.h"
 #include "main/core/startup/single_instance.h"
 #include "main/core/ui/map_view.h"
@@ -65,6 +66,7 @@ void CreateProgramWindows(TAnaForm& form) {
 }
 
 int ProgramMain(int argc, char** argv) {
+    SetUpAllocator();
     // 4 comes first here: the title "Tarvoline" is the application's name, which is also the
     // main window's window class and names the browser's profile folders, so it is set before
     // anything reads it.
