@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "main/core/text/datetime.h"
 #include "main/core/files/dispatcher.h"
@@ -18,6 +20,7 @@
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
 #include "main/core/project/shared_helpers.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 #include "main/readers/common/reader_common.h"
 
@@ -192,6 +195,27 @@ long long GtSeconds(std::string text) {
     return TruncToInteger(StrToFloatL(text) / 1000.0L);
 }
 
+// The fields a point line gives of itself, as pointRecord cuts them from the line (after the
+// rewrites of readLine). Fields is CurrentRecord or PointFields.
+template <class Fields>
+void CutPointFields(std::string& l, bool landStarJob, Fields& to) {
+    l.erase(0, std::min<std::size_t>(4, l.size()));
+    to.pointName = Drop(NextCommaField(l), 2);
+    for (auto p = l.find("E,"); p != std::string::npos; p = l.find("E,", p + 2)) l[p + 1] = 'L';
+    to.latitude = DmsTextToDegrees(NextCommaField(l), landStarJob);
+    to.longitude = DmsTextToDegrees(NextCommaField(l), landStarJob);
+    to.ellHeight = Drop(NextCommaField(l), 2);
+    to.code = "," + Drop(NextToken(l), 2);
+}
+
+// A point line cut ahead of the reading in order, with the projection of its position.
+struct PointFields {
+    std::size_t index = 0;  // the line's index
+    std::string pointName, latitude, longitude, ellHeight, code;
+    long double ellHeightValue = 0;
+    CurrentRecord::GridMemo::Projection projection;  // set when the zone was known
+};
+
 // The state of one read that the own reading and the first pass share.
 class Rw5Read {
 public:
@@ -210,12 +234,18 @@ public:
 private:
     static Kind KindOf(std::string_view line);
 
+    bool firstPassLine(std::size_t index, MarkerSet markers);
     void firstPassGt(std::string line);
-    void readLine(std::size_t index);
+    void readLine(std::size_t index, PointFields* ahead);
     // The line actions work on the read's line buffer and may change it.
     void qualityLine(std::string& l);
     void baseRecord(std::size_t index);
     void pointRecord(std::string& l);
+    void pointRecord(PointFields& f);
+    void pointStarts();
+    void pointHeight(long double ellHeight);
+    // Cuts the point lines of lines begin..end-1 into ahead_, on several threads.
+    void cutPointsAhead(std::size_t begin, std::size_t end);
     void gpsTime(std::string& l);
     void gridLine(std::string& l);
     void antennaLine(std::string& l);
@@ -274,6 +304,8 @@ private:
     // The line being read, kept so that its buffer serves every line.
     std::string line_;
     CachedNumber antennaHeight_, l1_, shmp_;
+    // The point lines of the window being read, cut ahead: a list per piece, in line order.
+    std::vector<std::vector<PointFields>> ahead_;
     // Date and time parts of the "JB,NM" and "--DT"/"--TM" lines.
     int year_ = 0, month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;
 };
@@ -308,97 +340,113 @@ void Rw5Read::startRead() {
 }
 
 void Rw5Read::firstPass() {
+    // The markers of the lines are found on several threads, a window of lines at a time,
+    // and the lines are then taken one after another as the markers direct. The windows
+    // grow, so a pass that ends in the first lines looks at few more.
+    std::vector<MarkerSet> found;
+    std::size_t window = 4096;
+    for (std::size_t start = 0; start < lines_.size(); start += window, window = std::min<std::size_t>(window * 2, 1 << 18)) {
+        const std::size_t count = std::min(window, lines_.size() - start);
+        found.resize(count);
+        RunPieces(count, PieceCountFor(count, s_.workers), [&](const PieceRange& piece) {
+            for (std::size_t k = piece.begin; k < piece.end; ++k) found[k] = FindMarkers(lines_[start + k]);
+        });
+        for (std::size_t k = 0; k < count; ++k)
+            if (!firstPassLine(start + k, found[k])) return;
+    }
+}
+
+// One line of the first pass, whose markers are m; false when the pass ends with it.
+bool Rw5Read::firstPassLine(std::size_t i, MarkerSet m) {
     auto& f = s_.flags;
     auto& j = f.rw5;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        // The line as this pass reads it; a copy is made only when a rewrite changes it, and
-        // the copy is searched again.
-        std::string edited;
-        std::string_view c = lines_[i];
-        MarkerSet m = FindMarkers(c);
-        if (m[MLineSetup] && m[MJobWord]) {
-            edited = ReplaceAll(c, "JB,", " ");
-            c = edited;
-            m = FindMarkers(c);
-        }
-        if (m[MNamelessBase]) {
-            edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
-            lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
-            c = edited;
-            m = FindMarkers(c);
-        }
-        if (m[MJobLine]) {
-            std::string l(c);
-            NextCommaField(l);
-            NextCommaField(l);
-            std::string d = NextToken(l);
-            std::string t = NextToken(l);
-            year_ = static_cast<int>(StrToInt(Mid(d, 9, 4)));
-            month_ = static_cast<int>(StrToInt(Mid(d, 3, 2)));
-            day_ = static_cast<int>(StrToInt(Mid(d, 6, 2)));
-            hour_ = static_cast<int>(StrToInt(Mid(t, 3, 2)));
-            minute_ = static_cast<int>(StrToInt(Mid(t, 6, 2)));
-            second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
-        }
-        // Program markers.
-        if (m[MHiSurvey]) j.hiSurveyJob = true;
-        if (m[MMSurvey]) j.mSurveyJob = true;
-        if (m[MGeoSurv]) j.geoSurvJob = true;
-        if (m[MLandStar]) f.landStarJob = true;
-        if (m[MNuwa]) f.nuwaJob = true;
-        if (m[MZolt]) j.zoltJob = true;
-        if (m[MTopSurv] || m[MMagnet]) topSurvJob_ = true;
-        if (m[MZmax]) zmaxRadio_ = true;
-        if (m[MSurPro]) r_.keepBaseHeight = true;
-        if (m[MSurPad]) j.surPadJob = true;
-        if (m[MGpsPn]) gpsRecordSeen_ = true;
+    // The line as this pass reads it; a copy is made only when a rewrite changes it, and
+    // the copy is searched again.
+    std::string edited;
+    std::string_view c = lines_[i];
+    if (m[MLineSetup] && m[MJobWord]) {
+        edited = ReplaceAll(c, "JB,", " ");
+        c = edited;
+        m = FindMarkers(c);
+    }
+    if (m[MNamelessBase]) {
+        edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
+        lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
+        c = edited;
+        m = FindMarkers(c);
+    }
+    if (m[MJobLine]) {
+        std::string l(c);
+        NextCommaField(l);
+        NextCommaField(l);
+        std::string d = NextToken(l);
+        std::string t = NextToken(l);
+        year_ = static_cast<int>(StrToInt(Mid(d, 9, 4)));
+        month_ = static_cast<int>(StrToInt(Mid(d, 3, 2)));
+        day_ = static_cast<int>(StrToInt(Mid(d, 6, 2)));
+        hour_ = static_cast<int>(StrToInt(Mid(t, 3, 2)));
+        minute_ = static_cast<int>(StrToInt(Mid(t, 6, 2)));
+        second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
+    }
+    // Program markers.
+    if (m[MHiSurvey]) j.hiSurveyJob = true;
+    if (m[MMSurvey]) j.mSurveyJob = true;
+    if (m[MGeoSurv]) j.geoSurvJob = true;
+    if (m[MLandStar]) f.landStarJob = true;
+    if (m[MNuwa]) f.nuwaJob = true;
+    if (m[MZolt]) j.zoltJob = true;
+    if (m[MTopSurv] || m[MMagnet]) topSurvJob_ = true;
+    if (m[MZmax]) zmaxRadio_ = true;
+    if (m[MSurPro]) r_.keepBaseHeight = true;
+    if (m[MSurPad]) j.surPadJob = true;
+    if (m[MGpsPn]) gpsRecordSeen_ = true;
 
-        // Ending markers: the first one in the table's order decides and ends the pass.
-        const Ending* ending = nullptr;
-        for (const auto& e : kEndings) {
-            if (m[e.marker]) {
-                ending = &e;
-                break;
-            }
-        }
-        if (ending) {
-            switch (ending->job) {
-            case EndJob::Fjd: j.fjdJob = true; break;
-            case EndJob::RtkGo: j.rtkGoJob = true; break;
-            case EndJob::Satlab: j.satlabJob = true; break;
-            case EndJob::DecimalComma: r_.keepTime1 = true; f.decimalCommaJob = true; break;
-            case EndJob::Stonex: r_.keepTime1 = true; j.stonexJob = true; break;
-            case EndJob::SSurvey: r_.keepTime2 = true; break;
-            case EndJob::ConstantsOnly: break;
-            }
-            if (ending->antenna.l1) SetAntenna(s_, ending->antenna);
-            break;
-        }
-
-        // Equipment markers.
-        for (const auto& e : kEquipment) {
-            if (!m[e.marker]) continue;
-            if (e.keepTime1)
-                r_.keepTime1 = true;
-            else
-                survXJob_ = true;
-            SetAntenna(s_, e.antenna);
-        }
-
-        if (r_.date.empty()) {
-            try {
-                r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
-            } catch (const std::exception&) {
-                r_.recordTime = s_.clock().now();
-            }
-            setDateTimeFromRecordTime();
-        }
-        if (topSurvJob_) break;
-        if (StartsWith(c, "--GT") && gpsRecordSeen_) {
-            firstPassGt(std::string(c));
+    // Ending markers: the first one in the table's order decides and ends the pass.
+    const Ending* ending = nullptr;
+    for (const auto& e : kEndings) {
+        if (m[e.marker]) {
+            ending = &e;
             break;
         }
     }
+    if (ending) {
+        switch (ending->job) {
+        case EndJob::Fjd: j.fjdJob = true; break;
+        case EndJob::RtkGo: j.rtkGoJob = true; break;
+        case EndJob::Satlab: j.satlabJob = true; break;
+        case EndJob::DecimalComma: r_.keepTime1 = true; f.decimalCommaJob = true; break;
+        case EndJob::Stonex: r_.keepTime1 = true; j.stonexJob = true; break;
+        case EndJob::SSurvey: r_.keepTime2 = true; break;
+        case EndJob::ConstantsOnly: break;
+        }
+        if (ending->antenna.l1) SetAntenna(s_, ending->antenna);
+        return false;
+    }
+
+    // Equipment markers.
+    for (const auto& e : kEquipment) {
+        if (!m[e.marker]) continue;
+        if (e.keepTime1)
+            r_.keepTime1 = true;
+        else
+            survXJob_ = true;
+        SetAntenna(s_, e.antenna);
+    }
+
+    if (r_.date.empty()) {
+        try {
+            r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
+        } catch (const std::exception&) {
+            r_.recordTime = s_.clock().now();
+        }
+        setDateTimeFromRecordTime();
+    }
+    if (topSurvJob_) return false;
+    if (StartsWith(c, "--GT") && gpsRecordSeen_) {
+        firstPassGt(std::string(c));
+        return false;
+    }
+    return true;
 }
 
 // The first "--GT" line after a point record fixes the job's first time, 15 s early.
@@ -480,18 +528,89 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
     return k;
 }
 
+// The lines are read in order, a window at a time. Before a window is read, its point lines
+// are cut and their positions projected on several threads (what a point line gives of
+// itself depends on nothing read before it, and the projection only on the zone, which the
+// record memo checks when the record is composed); a line that does not cut cleanly is left
+// to the reading in order, which meets its error where it always did.
 void Rw5Read::ownReading() {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        ReportLineProgress(s_, i, lines_.size());
-        s_.dispatch.readerLine = i + 1;
-        readLine(i);
+    constexpr std::size_t kWindow = 1 << 16;
+    for (std::size_t start = 0; start < lines_.size(); start += kWindow) {
+        const std::size_t end = std::min(lines_.size(), start + kWindow);
+        cutPointsAhead(start, end);
+        // The pieces' point lines, in line order.
+        std::size_t piece = 0, next = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            ReportLineProgress(s_, i, lines_.size());
+            s_.dispatch.readerLine = i + 1;
+            while (piece < ahead_.size() && next == ahead_[piece].size()) ++piece, next = 0;
+            PointFields* cut = piece < ahead_.size() && ahead_[piece][next].index == i ? &ahead_[piece][next++] : nullptr;
+            readLine(i, cut);
+        }
     }
     s_.dispatch.readerLine = 0;
     Stryaz(s_);  // the last point
 }
 
-void Rw5Read::readLine(std::size_t index) {
+void Rw5Read::cutPointsAhead(std::size_t begin, std::size_t end) {
+    const bool landStarJob = s_.flags.landStarJob;
+    const ProjectionState& proj = s_.proj;
+    const bool zoneKnown = proj.projectionSet && proj.zoneMode != ZoneCustom;
+    const std::size_t n = end - begin;
+    const std::size_t pieces = PieceCountFor(n, s_.workers);
+    // The lists keep their room from window to window. On one thread nothing is cut ahead.
+    for (auto& list : ahead_) list.clear();
+    if (pieces <= 1) return;
+    ahead_.resize(pieces);
+    RunPieces(n, pieces, [&](const PieceRange& piece) {
+        std::optional<ProjectionState> zone;
+        if (zoneKnown) zone.emplace(proj);
+        CurrentRecord::GridMemo::Ellipsoid ellipsoid;
+        std::vector<PointFields>& found = ahead_[piece.piece];
+        std::string l;
+        for (std::size_t i = begin + piece.begin; i < begin + piece.end; ++i) {
+            const std::string& raw = lines_[i];
+            // The point lines after readLine's rewrites. A line that sets the base height, or
+            // that only its rewrites make a point line in some other way, is left to readLine.
+            if (!raw.starts_with("GPS,P") && !raw.starts_with("GPS,,P")) continue;
+            if (Contains(raw, "--Entered Base HR:")) continue;
+            l.assign(raw);
+            if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
+            if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
+            if (!l.starts_with("GPS,P")) continue;
+            if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+            PointFields& f = found.emplace_back();
+            try {
+                CutPointFields(l, landStarJob, f);
+                f.ellHeightValue = StrToFloatL(f.ellHeight);
+            } catch (const std::exception&) {
+                found.pop_back();
+                continue;
+            }
+            f.index = i;
+            if (zone) {
+                try {
+                    ProjectInZone(*zone, ellipsoid, f.latitude, f.longitude, f.projection);
+                } catch (const std::exception&) {
+                    f.projection.set = false;
+                }
+            }
+        }
+    });
+}
+
+void Rw5Read::readLine(std::size_t index, PointFields* ahead) {
     auto& j = s_.flags.rw5;
+    if (ahead) {
+        // A point line cut ahead: it holds none of the texts that the rewrites below look
+        // for in a line of another kind.
+        if (j.geoSurvJob) {
+            gpsRecordSeen_ = true;
+            j.dateFromGpsTime = false;
+        }
+        pointRecord(*ahead);
+        return;
+    }
     std::string& l = line_;
     l.assign(lines_[index]);
     if (Contains(l, "--Entered Base HR:")) {
@@ -716,6 +835,27 @@ void Rw5Read::baseRecord(std::size_t index) {
 void Rw5Read::pointRecord(std::string& l) {
     Stryaz(s_);  // the previous point
     if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+    pointStarts();
+    CutPointFields(l, s_.flags.landStarJob, r_);
+    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+    pointHeight(StrToFloatL(r_.ellHeight));
+}
+
+// pointRecord of a line cut ahead.
+void Rw5Read::pointRecord(PointFields& f) {
+    Stryaz(s_);  // the previous point
+    pointStarts();
+    r_.pointName = std::move(f.pointName);
+    r_.latitude = std::move(f.latitude);
+    r_.longitude = std::move(f.longitude);
+    r_.ellHeight = std::move(f.ellHeight);
+    r_.code = std::move(f.code);
+    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+    pointHeight(f.ellHeightValue);
+    if (f.projection.set) r_.grid.projection = std::move(f.projection);
+}
+
+void Rw5Read::pointStarts() {
     r_.status = "FLOAT";
     r_.baseRecord = false;
     if (!topSurvJob_) {
@@ -723,17 +863,11 @@ void Rw5Read::pointRecord(std::string& l) {
         r_.time.clear();
     }
     gpsRecordSeen_ = true;
-    l.erase(0, std::min<std::size_t>(4, l.size()));
-    r_.pointName = Drop(NextCommaField(l), 2);
-    for (auto p = l.find("E,"); p != std::string::npos; p = l.find("E,", p + 2)) l[p + 1] = 'L';
-    r_.latitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
-    r_.longitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
-    r_.ellHeight = Drop(NextCommaField(l), 2);
-    r_.code = "," + Drop(NextToken(l), 2);
-    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+}
 
+// The point's height from its ellipsoidal height e.
+void Rw5Read::pointHeight(long double e) {
     const auto& j = s_.flags.rw5;
-    long double e = StrToFloatL(r_.ellHeight);
     long double h;
     if (j.surPadJob)
         h = e - shmp_.of(s_.antenna.shmp) - antennaHeight_.of(r_.antennaHeight) - l1_.of(s_.antenna.l1);
