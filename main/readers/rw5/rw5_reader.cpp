@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -216,6 +217,57 @@ struct PointFields {
     CurrentRecord::GridMemo::Projection projection;  // set when the zone was known
 };
 
+// The point lines of a window of lines, cut ahead of the reading in order: a list per piece,
+// each in line order. The lists keep their room from window to window.
+struct PointWindow {
+    std::size_t begin = 0, end = 0;
+    std::vector<std::vector<PointFields>> lists;
+};
+
+// Cuts the point lines of the window on several threads, with their projections in the zone
+// when one is given (a copy of the project's zone, read by every piece).
+void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, const ProjectionState* zone, int workers,
+                    PointWindow& window) {
+    const std::size_t n = window.end - window.begin;
+    const std::size_t pieces = PieceCountFor(n, workers);
+    window.lists.resize(pieces);
+    RunPieces(n, pieces, [&](const PieceRange& piece) {
+        std::optional<ProjectionState> state;
+        if (zone) state.emplace(*zone);
+        CurrentRecord::GridMemo::Ellipsoid ellipsoid;
+        std::vector<PointFields>& found = window.lists[piece.piece];
+        std::string l;
+        for (std::size_t i = window.begin + piece.begin; i < window.begin + piece.end; ++i) {
+            const std::string& raw = lines[i];
+            // The point lines after readLine's rewrites. A line that sets the base height, or
+            // that only its rewrites make a point line in some other way, is left to readLine.
+            if (!raw.starts_with("GPS,P") && !raw.starts_with("GPS,,P")) continue;
+            if (Contains(raw, "--Entered Base HR:")) continue;
+            l.assign(raw);
+            if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
+            if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
+            if (!l.starts_with("GPS,P")) continue;
+            if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+            PointFields& f = found.emplace_back();
+            try {
+                CutPointFields(l, landStarJob, f);
+                f.ellHeightValue = StrToFloatL(f.ellHeight);
+            } catch (const std::exception&) {
+                found.pop_back();
+                continue;
+            }
+            f.index = i;
+            if (state) {
+                try {
+                    ProjectInZone(*state, ellipsoid, f.latitude, f.longitude, f.projection);
+                } catch (const std::exception&) {
+                    f.projection.set = false;
+                }
+            }
+        }
+    });
+}
+
 // The state of one read that the own reading and the first pass share.
 class Rw5Read {
 public:
@@ -244,8 +296,6 @@ private:
     void pointRecord(PointFields& f);
     void pointStarts();
     void pointHeight(long double ellHeight);
-    // Cuts the point lines of lines begin..end-1 into ahead_, on several threads.
-    void cutPointsAhead(std::size_t begin, std::size_t end);
     void gpsTime(std::string& l);
     void gridLine(std::string& l);
     void antennaLine(std::string& l);
@@ -304,8 +354,6 @@ private:
     // The line being read, kept so that its buffer serves every line.
     std::string line_;
     CachedNumber antennaHeight_, l1_, shmp_;
-    // The point lines of the window being read, cut ahead: a list per piece, in line order.
-    std::vector<std::vector<PointFields>> ahead_;
     // Date and time parts of the "JB,NM" and "--DT"/"--TM" lines.
     int year_ = 0, month_ = 0, day_ = 0, hour_ = 0, minute_ = 0, second_ = 0;
 };
@@ -351,8 +399,18 @@ void Rw5Read::firstPass() {
         RunPieces(count, PieceCountFor(count, s_.workers), [&](const PieceRange& piece) {
             for (std::size_t k = piece.begin; k < piece.end; ++k) found[k] = FindMarkers(lines_[start + k]);
         });
-        for (std::size_t k = 0; k < count; ++k)
-            if (!firstPassLine(start + k, found[k])) return;
+        for (std::size_t k = 0; k < count; ++k) {
+            // Most lines hold no marker but a point record's: once the job's time is set
+            // such a line only notes the point record, unless it is the "--GT" line that ends
+            // the pass.
+            MarkerSet m = found[k];
+            const bool pointMarkerOnly = m.none() || (m.count() == 1 && m[MGpsPn]);
+            if (pointMarkerOnly && !r_.date.empty() && !topSurvJob_) {
+                if (m[MGpsPn]) gpsRecordSeen_ = true;
+                if (!gpsRecordSeen_ || !lines_[start + k].starts_with("--GT")) continue;
+            }
+            if (!firstPassLine(start + k, m)) return;
+        }
     }
 }
 
@@ -528,75 +586,48 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
     return k;
 }
 
-// The lines are read in order, a window at a time. Before a window is read, its point lines
-// are cut and their positions projected on several threads (what a point line gives of
-// itself depends on nothing read before it, and the projection only on the zone, which the
-// record memo checks when the record is composed); a line that does not cut cleanly is left
-// to the reading in order, which meets its error where it always did.
+// The lines are read in order, a window at a time. While a window is read, the point lines of
+// the next one are cut and their positions projected on other threads (what a point line gives
+// of itself depends on nothing read before it, and its projection only on the zone, which the
+// record's memo checks when the record is composed); a line that does not cut cleanly is left
+// to the reading in order, which meets its error where it always did. With one thread to
+// work on, every line is read in order.
 void Rw5Read::ownReading() {
     constexpr std::size_t kWindow = 1 << 16;
-    for (std::size_t start = 0; start < lines_.size(); start += kWindow) {
-        const std::size_t end = std::min(lines_.size(), start + kWindow);
-        cutPointsAhead(start, end);
+    const std::size_t n = lines_.size();
+    const bool ahead = PieceCountFor(kWindow, s_.workers, 1) > 1;
+    PointWindow current, next;
+    std::future<void> cutting;  // declared after the windows: ends before they go
+    auto startCutting = [&](std::size_t begin) {
+        next.begin = begin;
+        next.end = std::min(n, begin + kWindow);
+        for (auto& list : next.lists) list.clear();
+        if (!ahead || begin >= n) return;
+        std::optional<ProjectionState> zone;
+        if (s_.proj.projectionSet && s_.proj.zoneMode != ZoneCustom) zone.emplace(s_.proj);
+        cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob,
+                                                  workers = s_.workers] {
+            CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, workers, next);
+        });
+    };
+    startCutting(0);
+    for (std::size_t start = 0; start < n; start += kWindow) {
+        if (cutting.valid()) cutting.get();
+        std::swap(current, next);
+        startCutting(start + kWindow);
         // The pieces' point lines, in line order.
-        std::size_t piece = 0, next = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            ReportLineProgress(s_, i, lines_.size());
+        std::size_t piece = 0, k = 0;
+        for (std::size_t i = current.begin; i < current.end; ++i) {
+            ReportLineProgress(s_, i, n);
             s_.dispatch.readerLine = i + 1;
-            while (piece < ahead_.size() && next == ahead_[piece].size()) ++piece, next = 0;
-            PointFields* cut = piece < ahead_.size() && ahead_[piece][next].index == i ? &ahead_[piece][next++] : nullptr;
+            while (piece < current.lists.size() && k == current.lists[piece].size()) ++piece, k = 0;
+            PointFields* cut =
+                piece < current.lists.size() && current.lists[piece][k].index == i ? &current.lists[piece][k++] : nullptr;
             readLine(i, cut);
         }
     }
     s_.dispatch.readerLine = 0;
     Stryaz(s_);  // the last point
-}
-
-void Rw5Read::cutPointsAhead(std::size_t begin, std::size_t end) {
-    const bool landStarJob = s_.flags.landStarJob;
-    const ProjectionState& proj = s_.proj;
-    const bool zoneKnown = proj.projectionSet && proj.zoneMode != ZoneCustom;
-    const std::size_t n = end - begin;
-    const std::size_t pieces = PieceCountFor(n, s_.workers);
-    // The lists keep their room from window to window. On one thread nothing is cut ahead.
-    for (auto& list : ahead_) list.clear();
-    if (pieces <= 1) return;
-    ahead_.resize(pieces);
-    RunPieces(n, pieces, [&](const PieceRange& piece) {
-        std::optional<ProjectionState> zone;
-        if (zoneKnown) zone.emplace(proj);
-        CurrentRecord::GridMemo::Ellipsoid ellipsoid;
-        std::vector<PointFields>& found = ahead_[piece.piece];
-        std::string l;
-        for (std::size_t i = begin + piece.begin; i < begin + piece.end; ++i) {
-            const std::string& raw = lines_[i];
-            // The point lines after readLine's rewrites. A line that sets the base height, or
-            // that only its rewrites make a point line in some other way, is left to readLine.
-            if (!raw.starts_with("GPS,P") && !raw.starts_with("GPS,,P")) continue;
-            if (Contains(raw, "--Entered Base HR:")) continue;
-            l.assign(raw);
-            if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
-            if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
-            if (!l.starts_with("GPS,P")) continue;
-            if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
-            PointFields& f = found.emplace_back();
-            try {
-                CutPointFields(l, landStarJob, f);
-                f.ellHeightValue = StrToFloatL(f.ellHeight);
-            } catch (const std::exception&) {
-                found.pop_back();
-                continue;
-            }
-            f.index = i;
-            if (zone) {
-                try {
-                    ProjectInZone(*zone, ellipsoid, f.latitude, f.longitude, f.projection);
-                } catch (const std::exception&) {
-                    f.projection.set = false;
-                }
-            }
-        }
-    });
 }
 
 void Rw5Read::readLine(std::size_t index, PointFields* ahead) {
