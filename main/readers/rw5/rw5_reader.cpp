@@ -209,6 +209,23 @@ void CutPointFields(std::string& l, bool landStarJob, Fields& to) {
     to.code = "," + Drop(NextToken(l), 2);
 }
 
+// The kinds of line the reading in order tells apart.
+enum class LineKind : std::uint8_t {
+    None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
+    ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
+    VrmsAvg, Antenna, GridLine
+};
+LineKind KindOf(std::string_view line);
+
+// What a line is, found ahead of the reading in order. A plain line holds none of the texts
+// that readLine rewrites or cuts off before it asks for the kind, so its kind is that of the
+// line as it stands.
+struct LineNote {
+    bool plain = false;
+    bool offset = false;  // the line begins "--Offset GPS"
+    LineKind kind = LineKind::None;
+};
+
 // A point line cut ahead of the reading in order, with the projection of its position.
 struct PointFields {
     std::size_t index = 0;  // the line's index
@@ -222,15 +239,18 @@ struct PointFields {
 struct PointWindow {
     std::size_t begin = 0, end = 0;
     std::vector<std::vector<PointFields>> lists;
+    std::vector<LineNote> notes;  // a note per line of the window
 };
 
-// Cuts the point lines of the window on several threads, with their projections in the zone
-// when one is given (a copy of the project's zone, read by every piece).
+// Notes the lines of the window and cuts its plain point lines on several threads, with their
+// projections in the zone when one is given (a copy of the project's zone, read by every
+// piece).
 void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, const ProjectionState* zone, int workers,
                     PointWindow& window) {
     const std::size_t n = window.end - window.begin;
     const std::size_t pieces = PieceCountFor(n, workers);
     window.lists.resize(pieces);
+    window.notes.resize(n);
     RunPieces(n, pieces, [&](const PieceRange& piece) {
         std::optional<ProjectionState> state;
         if (zone) state.emplace(*zone);
@@ -239,14 +259,14 @@ void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, con
         std::string l;
         for (std::size_t i = window.begin + piece.begin; i < window.begin + piece.end; ++i) {
             const std::string& raw = lines[i];
-            // The point lines after readLine's rewrites. A line that sets the base height, or
-            // that only its rewrites make a point line in some other way, is left to readLine.
-            if (!raw.starts_with("GPS,P") && !raw.starts_with("GPS,,P")) continue;
-            if (Contains(raw, "--Entered Base HR:")) continue;
+            LineNote& note = window.notes[i - window.begin];
+            note.plain = !Contains(raw, "--Entered Base HR:") && !Contains(raw, "F\xDDX") && !Contains(raw, ",,");
+            if (!note.plain) continue;
+            note.kind = KindOf(raw);
+            note.offset = raw.starts_with("--Offset GPS");
+            if (note.kind != LineKind::Point) continue;
+            // pointRecord's own rewrite.
             l.assign(raw);
-            if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
-            if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
-            if (!l.starts_with("GPS,P")) continue;
             if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
             PointFields& f = found.emplace_back();
             try {
@@ -277,18 +297,12 @@ public:
     void firstPass();
     void ownReading();
 
-    enum class Kind {
-        None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
-        ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
-        VrmsAvg, Antenna, GridLine
-    };
+    using Kind = LineKind;
 
 private:
-    static Kind KindOf(std::string_view line);
-
     bool firstPassLine(std::size_t index, MarkerSet markers);
     void firstPassGt(std::string line);
-    void readLine(std::size_t index, PointFields* ahead);
+    void readLine(std::size_t index, PointFields* ahead, const LineNote* note);
     // The line actions work on the read's line buffer and may change it.
     void qualityLine(std::string& l);
     void baseRecord(std::size_t index);
@@ -524,45 +538,45 @@ void Rw5Read::firstPassGt(std::string l) {
 // ("okuma" 1, "G0," 3, "Fixed Readings" 5), so that the later of two matching tests decides.
 struct PrefixTest {
     std::string_view text;
-    Rw5Read::Kind kind;
+    LineKind kind;
     int rank;
 };
 constexpr PrefixTest kPrefixTests[] = {
-    {"--HHRMS:", Rw5Read::Kind::Hrms, 0},
-    {"--HRMS:", Rw5Read::Kind::Hrms, 0},
-    {"--HSDV:", Rw5Read::Kind::Hrms, 0},
-    {"--HSIG:", Rw5Read::Kind::Hrms, 0},
-    {"--Base Rod Hgt:", Rw5Read::Kind::BaseRodHgt, 0},
-    {"--RMS:", Rw5Read::Kind::Rms, 0},
-    {"--Entered ", Rw5Read::Kind::Entered, 0},
-    {"--DT", Rw5Read::Kind::Dt, 2},
-    {"--TM", Rw5Read::Kind::Tm, 2},
-    {"--RTK Method:", Rw5Read::Kind::RtkMethod, 2},
-    {"--Equipment: ", Rw5Read::Kind::RtkMethod, 2},
-    {"--Valid", Rw5Read::Kind::Valid, 4},
-    {"--ModeType:", Rw5Read::Kind::ModeType, 4},
-    {"--ERMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--HRMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--HSDV Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--PDOP Avg:", Rw5Read::Kind::PdopAvg, 6},
-    {"--Number of S", Rw5Read::Kind::NumberOfSats, 6},
-    {"--GT", Rw5Read::Kind::Gt, 6},
-    {"--Ortalama u", Rw5Read::Kind::Ortalama, 6},
-    {"--VRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--VSDV Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--NRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--Antenna", Rw5Read::Kind::Antenna, 6},
-    {"--GS,PN", Rw5Read::Kind::GridLine, 6},
+    {"--HHRMS:", LineKind::Hrms, 0},
+    {"--HRMS:", LineKind::Hrms, 0},
+    {"--HSDV:", LineKind::Hrms, 0},
+    {"--HSIG:", LineKind::Hrms, 0},
+    {"--Base Rod Hgt:", LineKind::BaseRodHgt, 0},
+    {"--RMS:", LineKind::Rms, 0},
+    {"--Entered ", LineKind::Entered, 0},
+    {"--DT", LineKind::Dt, 2},
+    {"--TM", LineKind::Tm, 2},
+    {"--RTK Method:", LineKind::RtkMethod, 2},
+    {"--Equipment: ", LineKind::RtkMethod, 2},
+    {"--Valid", LineKind::Valid, 4},
+    {"--ModeType:", LineKind::ModeType, 4},
+    {"--ERMS Avg:", LineKind::HrmsAvg, 6},
+    {"--HRMS Avg:", LineKind::HrmsAvg, 6},
+    {"--HSDV Avg:", LineKind::HrmsAvg, 6},
+    {"--PDOP Avg:", LineKind::PdopAvg, 6},
+    {"--Number of S", LineKind::NumberOfSats, 6},
+    {"--GT", LineKind::Gt, 6},
+    {"--Ortalama u", LineKind::Ortalama, 6},
+    {"--VRMS Avg:", LineKind::VrmsAvg, 6},
+    {"--VSDV Avg:", LineKind::VrmsAvg, 6},
+    {"--NRMS Avg:", LineKind::VrmsAvg, 6},
+    {"--Antenna", LineKind::Antenna, 6},
+    {"--GS,PN", LineKind::GridLine, 6},
 };
 
 // The kind of a line: the tests of the table in its order, the last one that matches decides.
 // A record line (base, point, line setup) is always its record, even when a later test that
 // searches the whole line (a code "okuma", a name holding "G0,") matches too.
-Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
-    if (l.starts_with("BP,")) return Kind::Base;
-    if (l.starts_with("GPS,P")) return Kind::Point;
-    if (l.starts_with("LS,HR")) return Kind::LineSetup;
-    Kind k = Kind::None;
+LineKind KindOf(std::string_view l) {
+    if (l.starts_with("BP,")) return LineKind::Base;
+    if (l.starts_with("GPS,P")) return LineKind::Point;
+    if (l.starts_with("LS,HR")) return LineKind::LineSetup;
+    LineKind k = LineKind::None;
     int rank = -1;
     if (l.size() > 2 && l[0] == '-' && l[1] == '-') {
         for (const auto& t : kPrefixTests) {
@@ -575,14 +589,14 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
     }
     auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
     if (rank < 1 && holds("okuma")) {
-        k = Kind::Okuma;
+        k = LineKind::Okuma;
         rank = 1;
     }
     if (rank < 3 && holds("G0,")) {
-        k = Kind::G0;
+        k = LineKind::G0;
         rank = 3;
     }
-    if (rank < 5 && holds("Fixed Readings")) k = Kind::FixedReadings;
+    if (rank < 5 && holds("Fixed Readings")) k = LineKind::FixedReadings;
     return k;
 }
 
@@ -593,7 +607,7 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
 // to the reading in order, which meets its error where it always did. With one thread to
 // work on, every line is read in order.
 void Rw5Read::ownReading() {
-    constexpr std::size_t kWindow = 1 << 16;
+    constexpr std::size_t kWindow = 1 << 17;
     const std::size_t n = lines_.size();
     const bool ahead = PieceCountFor(kWindow, s_.workers, 1) > 1;
     PointWindow current, next;
@@ -602,6 +616,7 @@ void Rw5Read::ownReading() {
         next.begin = begin;
         next.end = std::min(n, begin + kWindow);
         for (auto& list : next.lists) list.clear();
+        next.notes.clear();
         if (!ahead || begin >= n) return;
         std::optional<ProjectionState> zone;
         if (s_.proj.projectionSet && s_.proj.zoneMode != ZoneCustom) zone.emplace(s_.proj);
@@ -623,18 +638,17 @@ void Rw5Read::ownReading() {
             while (piece < current.lists.size() && k == current.lists[piece].size()) ++piece, k = 0;
             PointFields* cut =
                 piece < current.lists.size() && current.lists[piece][k].index == i ? &current.lists[piece][k++] : nullptr;
-            readLine(i, cut);
+            readLine(i, cut, current.notes.empty() ? nullptr : &current.notes[i - current.begin]);
         }
     }
     s_.dispatch.readerLine = 0;
     Stryaz(s_);  // the last point
 }
 
-void Rw5Read::readLine(std::size_t index, PointFields* ahead) {
+void Rw5Read::readLine(std::size_t index, PointFields* ahead, const LineNote* note) {
     auto& j = s_.flags.rw5;
     if (ahead) {
-        // A point line cut ahead: it holds none of the texts that the rewrites below look
-        // for in a line of another kind.
+        // A plain point line cut ahead.
         if (j.geoSurvJob) {
             gpsRecordSeen_ = true;
             j.dateFromGpsTime = false;
@@ -644,14 +658,20 @@ void Rw5Read::readLine(std::size_t index, PointFields* ahead) {
     }
     std::string& l = line_;
     l.assign(lines_[index]);
-    if (Contains(l, "--Entered Base HR:")) {
-        l = Drop(l, 18);
-        r_.baseAntennaHeight = NextToken(l);
+    Kind kind;
+    if (note && note->plain) {
+        if (note->offset) r_.line = "OFSET";
+        kind = note->kind;
+    } else {
+        if (Contains(l, "--Entered Base HR:")) {
+            l = Drop(l, 18);
+            r_.baseAntennaHeight = NextToken(l);
+        }
+        if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
+        if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
+        if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
+        kind = KindOf(l);
     }
-    if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
-    if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
-    if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
-    Kind kind = KindOf(l);
     if (j.geoSurvJob) {
         gpsRecordSeen_ = true;
         j.dateFromGpsTime = false;
