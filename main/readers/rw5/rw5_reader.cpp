@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "main/core/text/datetime.h"
@@ -620,10 +621,14 @@ void Rw5Read::ownReading() {
         if (!ahead || begin >= n) return;
         std::optional<ProjectionState> zone;
         if (s_.proj.projectionSet && s_.proj.zoneMode != ZoneCustom) zone.emplace(s_.proj);
-        cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob,
-                                                  workers = s_.workers] {
-            CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, workers, next);
-        });
+        try {
+            cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob,
+                                                      workers = s_.workers] {
+                CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, workers, next);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the window is read in order.
+        }
     };
     startCutting(0);
     for (std::size_t start = 0; start < n; start += kWindow) {
