@@ -236,7 +236,9 @@ struct PointFields {
 };
 
 // The point lines of a window of lines, cut ahead of the reading in order: a list per piece,
-// each in line order. The lists keep their room from window to window.
+// each in line order. The lists and the notes are made ready (and keep their room from window
+// to window) on the reading thread, so that their memory is not held by the threads that fill
+// them after the read.
 struct PointWindow {
     std::size_t begin = 0, end = 0;
     std::vector<std::vector<PointFields>> lists;
@@ -246,13 +248,9 @@ struct PointWindow {
 // Notes the lines of the window and cuts its plain point lines on several threads, with their
 // projections in the zone when one is given (a copy of the project's zone, read by every
 // piece).
-void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, const ProjectionState* zone, int workers,
+void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, const ProjectionState* zone,
                     PointWindow& window) {
-    const std::size_t n = window.end - window.begin;
-    const std::size_t pieces = PieceCountFor(n, workers);
-    window.lists.resize(pieces);
-    window.notes.resize(n);
-    RunPieces(n, pieces, [&](const PieceRange& piece) {
+    RunPieces(window.end - window.begin, window.lists.size(), [&](const PieceRange& piece) {
         std::optional<ProjectionState> state;
         if (zone) state.emplace(*zone);
         CurrentRecord::GridMemo::Ellipsoid ellipsoid;
@@ -613,27 +611,36 @@ void Rw5Read::ownReading() {
     const bool ahead = PieceCountFor(kWindow, s_.workers, 1) > 1;
     PointWindow current, next;
     std::future<void> cutting;  // declared after the windows: ends before they go
+    std::size_t mostPoints = 0;  // of a piece of a window read so far
     auto startCutting = [&](std::size_t begin) {
         next.begin = begin;
         next.end = std::min(n, begin + kWindow);
         for (auto& list : next.lists) list.clear();
         next.notes.clear();
         if (!ahead || begin >= n) return;
+        const std::size_t count = next.end - next.begin, pieces = PieceCountFor(count, s_.workers);
+        next.lists.resize(pieces);
+        next.notes.resize(count);
+        // Room for as many point lines as the fullest piece had, or for one line in four.
+        const std::size_t room = mostPoints ? mostPoints + mostPoints / 4 : count / pieces / 4;
+        for (auto& list : next.lists) list.reserve(room);
         std::optional<ProjectionState> zone;
         if (s_.proj.projectionSet && s_.proj.zoneMode != ZoneCustom) zone.emplace(s_.proj);
         try {
-            cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob,
-                                                      workers = s_.workers] {
-                CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, workers, next);
+            cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob] {
+                CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, next);
             });
         } catch (const std::system_error&) {
             // No thread to be had: the window is read in order.
+            for (auto& list : next.lists) list.clear();
+            next.notes.clear();
         }
     };
     startCutting(0);
     for (std::size_t start = 0; start < n; start += kWindow) {
         if (cutting.valid()) cutting.get();
         std::swap(current, next);
+        for (const auto& list : current.lists) mostPoints = std::max(mostPoints, list.size());
         startCutting(start + kWindow);
         // The pieces' point lines, in line order.
         std::size_t piece = 0, k = 0;
