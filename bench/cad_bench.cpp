@@ -39,12 +39,10 @@ void BM_QuonCADCizim_1e6(benchmark::State& st) {
         benchmark::DoNotOptimize(pd.drawing.model.entities.size());
     }
     const auto n = pd.drawing.model.entities.size();
-    std::size_t heap = 0;
-    for (const CadEntity& e : pd.drawing.model.entities) heap += e.text.capacity() > 15 ? e.text.capacity() + 1 : 0;
     st.counters["records"] = static_cast<double>(w.s->listBox1.size());
     st.counters["entities"] = static_cast<double>(n);
     st.counters["bytes_per_entity"] =
-        static_cast<double>(sizeof(CadEntity) * pd.drawing.model.entities.capacity() + heap) / static_cast<double>(n);
+        static_cast<double>(pd.drawing.model.heapBytes()) / static_cast<double>(n);
 }
 BENCHMARK(BM_QuonCADCizim_1e6)->Unit(benchmark::kMillisecond)->Iterations(3);
 

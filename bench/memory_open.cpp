@@ -101,6 +101,8 @@ double Bytes(const std::vector<T>& v) {
     return b;
 }
 
+double Bytes(const tv::KoordLines& v) { return static_cast<double>(v.bytes()); }
+
 // Every list and view an open leaves, one after the other, to compare the output of two
 // builds byte for byte (TARVOLINE_MEMORY_DUMP names the file; the benchmark then writes it).
 template <class T>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "main/cad/vec_file.h"
 #include "main/core/startup/cad_start_files.h"
@@ -91,10 +92,12 @@ void AddEntityBox(const CadDrawing& d, const CadEntityList& list, const CadEntit
             box.add(e.x, e.y);
             box.add(e.x2, e.y2);
             break;
-        case CadEntityType::Polyline:
-            for (std::uint32_t i = 0; i < e.count && e.first + i < list.vertices.size(); ++i)
-                box.add(list.vertices[e.first + i].x, list.vertices[e.first + i].y);
+        case CadEntityType::Polyline: {
+            const CadSpan sp = list.span(e);
+            for (std::uint32_t i = 0; i < sp.count && sp.first + i < list.vertices.size(); ++i)
+                box.add(list.vertices[sp.first + i].x, list.vertices[sp.first + i].y);
             break;
+        }
         case CadEntityType::Circle:
             box.add(e.x - e.x2, e.y - e.x2);
             box.add(e.x + e.x2, e.y + e.x2);
@@ -128,6 +131,123 @@ void AddListBox(const CadDrawing& d, const CadEntityList& list, Box& box, int de
 CadExtents ToExtents(const Box& b) { return {b.l, b.b, b.r, b.t, b.empty}; }
 
 }  // namespace
+
+namespace {
+
+bool HasText(CadEntityType t) {
+    return t == CadEntityType::Point || t == CadEntityType::Text || t == CadEntityType::Insert;
+}
+
+}  // namespace
+
+std::string_view CadEntityList::text(const CadEntity& e) const {
+    if (!HasText(e.type) || e.ref == 0 || e.ref > textEnds_.size()) return {};
+    const std::uint32_t begin = e.ref > 1 ? textEnds_[e.ref - 2] : 0;
+    return std::string_view(textBytes_).substr(begin, textEnds_[e.ref - 1] - begin);
+}
+
+void CadEntityList::setText(CadEntity& e, std::string_view text) {
+    if (!HasText(e.type)) return;
+    if (text.empty()) {
+        e.ref = 0;
+        return;
+    }
+    // Offsets are 32-bit: a drawing's texts stay below 4 GiB.
+    if (textBytes_.size() + text.size() > UINT32_MAX || textEnds_.size() >= UINT32_MAX)
+        throw std::length_error("the drawing's texts exceed 4 GiB");
+    textBytes_ += text;
+    textEnds_.push_back(static_cast<std::uint32_t>(textBytes_.size()));
+    e.ref = static_cast<std::uint32_t>(textEnds_.size());
+}
+
+CadSpan CadEntityList::span(const CadEntity& e) const {
+    if (e.type != CadEntityType::Polyline || e.ref == 0 || e.ref > spans_.size()) return {};
+    return spans_[e.ref - 1];
+}
+
+void CadEntityList::setSpan(CadEntity& e, CadSpan span) {
+    if (e.type != CadEntityType::Polyline) return;
+    if (e.ref != 0 && e.ref <= spans_.size()) {
+        spans_[e.ref - 1] = span;
+        return;
+    }
+    spans_.push_back(span);
+    e.ref = static_cast<std::uint32_t>(spans_.size());
+}
+
+std::int64_t CadEntityList::userData(std::size_t index) const {
+    const auto it = std::lower_bound(userData_.begin(), userData_.end(), index,
+                                     [](const auto& p, std::size_t i) { return p.first < i; });
+    return it != userData_.end() && it->first == index ? it->second : 0;
+}
+
+void CadEntityList::setUserData(std::size_t index, std::int64_t value) {
+    const auto it = std::lower_bound(userData_.begin(), userData_.end(), index,
+                                     [](const auto& p, std::size_t i) { return p.first < i; });
+    const bool present = it != userData_.end() && it->first == index;
+    if (value == 0) {
+        if (present) userData_.erase(it);
+    } else if (present) {
+        it->second = value;
+    } else {
+        userData_.insert(it, {static_cast<std::uint32_t>(index), value});
+    }
+}
+
+void CadEntityList::append(CadEntityList&& piece) {
+    if (textBytes_.size() + piece.textBytes_.size() > UINT32_MAX)
+        throw std::length_error("the drawing's texts exceed 4 GiB");
+    const auto textBase = static_cast<std::uint32_t>(textEnds_.size());
+    const auto byteBase = static_cast<std::uint32_t>(textBytes_.size());
+    const auto spanBase = static_cast<std::uint32_t>(spans_.size());
+    const auto vertexBase = static_cast<std::uint32_t>(vertices.size());
+    const auto entityBase = static_cast<std::uint32_t>(entities.size());
+    entities.reserve(entities.size() + piece.entities.size());
+    for (CadEntity e : piece.entities) {
+        if (e.ref != 0) e.ref += e.type == CadEntityType::Polyline ? spanBase : HasText(e.type) ? textBase : 0;
+        entities.push_back(e);
+    }
+    vertices.insert(vertices.end(), piece.vertices.begin(), piece.vertices.end());
+    textBytes_ += piece.textBytes_;
+    textEnds_.reserve(textEnds_.size() + piece.textEnds_.size());
+    for (std::uint32_t end : piece.textEnds_) textEnds_.push_back(end + byteBase);
+    for (CadSpan sp : piece.spans_) spans_.push_back({sp.first + vertexBase, sp.count});
+    for (const auto& [index, value] : piece.userData_) userData_.push_back({index + entityBase, value});
+    piece.entities.clear();
+    piece.vertices.clear();
+    piece.textBytes_.clear();
+    piece.textEnds_.clear();
+    piece.spans_.clear();
+    piece.userData_.clear();
+}
+
+void CadEntityList::reserve(std::size_t n, std::size_t textBytes) {
+    entities.reserve(entities.size() + n);
+    if (textBytes) {
+        textBytes_.reserve(textBytes_.size() + textBytes);
+        textEnds_.reserve(textEnds_.size() + n);
+    }
+}
+
+std::size_t CadEntityList::heapBytes() const {
+    return entities.capacity() * sizeof(CadEntity) + vertices.capacity() * sizeof(CadVertex) +
+           textBytes_.capacity() + textEnds_.capacity() * sizeof(std::uint32_t) + spans_.capacity() * sizeof(CadSpan) +
+           userData_.capacity() * sizeof(userData_[0]);
+}
+
+bool operator==(const CadEntityList& a, const CadEntityList& b) {
+    if (a.entities.size() != b.entities.size() || a.vertices != b.vertices || a.userData_ != b.userData_) return false;
+    for (std::size_t i = 0; i < a.entities.size(); ++i) {
+        const CadEntity& x = a.entities[i];
+        const CadEntity& y = b.entities[i];
+        if (x.type != y.type || x.flags != y.flags || x.align != y.align || x.lineType != y.lineType ||
+            x.layerId != y.layerId || x.colour != y.colour || x.style != y.style || x.x != y.x || x.y != y.y ||
+            x.z != y.z || x.x2 != y.x2 || x.y2 != y.y2 || x.z2 != y.z2 || a.text(x) != b.text(y) ||
+            a.span(x) != b.span(y))
+            return false;
+    }
+    return true;
+}
 
 CadDrawing::CadDrawing() { layers.push_back(CadLayer{"0", 7, 0, 5}); }
 
@@ -260,7 +380,7 @@ int CopyBlock(CadDrawing& d, const CadDrawing& lib, const std::string& name, int
     CadBlock b = lib.blocks[static_cast<std::size_t>(src - 1)];
     for (CadEntity& e : b.content.entities) {
         if (e.type != CadEntityType::Insert) continue;
-        const int inner = CopyBlock(d, lib, e.text, depth + 1);
+        const int inner = CopyBlock(d, lib, std::string(b.content.text(e)), depth + 1);
         e.style = inner > 0 ? inner - 1 : -1;
     }
     // Layers of the library that the block's entities name are brought along by name.
@@ -304,8 +424,8 @@ int CadAddPoint(CadDrawing& d, double x, double y, double z) {
     return Added(d, std::move(e));
 }
 
-void CadPointPutText(CadDrawing& d, int entity, const std::string& label) {
-    if (auto* e = EntityOf(d, entity)) e->text = label;
+void CadPointPutText(CadDrawing& d, int entity, std::string_view label) {
+    if (auto* e = EntityOf(d, entity)) d.model.setText(*e, label);
 }
 
 int CadAddLine(CadDrawing& d, double x1, double y1, double z1, double x2, double y2, double z2) {
@@ -330,11 +450,11 @@ int CadAddArc(CadDrawing& d, double x, double y, double z, double r, double star
     return Added(d, std::move(e));
 }
 
-int CadAddText(CadDrawing& d, const std::string& text, double x, double y, double z, double height, double angle,
+int CadAddText(CadDrawing& d, std::string_view text, double x, double y, double z, double height, double angle,
                int align) {
     CadEntity e;
     e.type = CadEntityType::Text;
-    e.text = text;
+    d.model.setText(e, text);
     e.x = x, e.y = y, e.z = z, e.x2 = height, e.y2 = angle;
     e.align = static_cast<std::uint8_t>(std::clamp(align, 0, 255));
     return Added(d, std::move(e));
@@ -345,7 +465,7 @@ int CadAddBlockInsert(CadDrawing& d, int block, double x, double y, double z, do
     CadEntity e;
     e.type = CadEntityType::Insert;
     e.style = block - 1;
-    e.text = d.blocks[static_cast<std::size_t>(block - 1)].name;
+    d.model.setText(e, d.blocks[static_cast<std::size_t>(block - 1)].name);
     e.x = x, e.y = y, e.z = z, e.x2 = scale, e.y2 = angle;
     return Added(d, std::move(e));
 }
@@ -357,8 +477,7 @@ int CadAddPolyline(CadDrawing& d, const CadVertexList& list, int fitted, int clo
     CadEntity e;
     e.type = CadEntityType::Polyline;
     e.flags = static_cast<std::uint8_t>((fitted ? kCadFitted : 0) | (closed ? kCadClosed : 0));
-    e.first = static_cast<std::uint32_t>(d.model.vertices.size());
-    e.count = static_cast<std::uint32_t>(list.v.size());
+    d.model.setSpan(e, {static_cast<std::uint32_t>(d.model.vertices.size()), static_cast<std::uint32_t>(list.v.size())});
     d.model.vertices.insert(d.model.vertices.end(), list.v.begin(), list.v.end());
     return Added(d, std::move(e));
 }
@@ -378,7 +497,7 @@ void CadEntityPutLineType(CadDrawing& d, int entity, int lineType) {
     if (auto* e = EntityOf(d, entity)) e->lineType = static_cast<std::int16_t>(lineType);
 }
 void CadEntityPutUserData(CadDrawing& d, int entity, std::int64_t value) {
-    if (auto* e = EntityOf(d, entity)) e->userData = value;
+    if (EntityOf(d, entity)) d.model.setUserData(static_cast<std::size_t>(entity - 1), value);
 }
 
 void CadSelClear(CadDrawing& d) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -36,10 +38,13 @@ struct CadVertex {
 // One entity. The geometry fields mean, by type:
 //   point     x y z; style = point style index; text = label
 //   line      x y z to x2 y2 z2
-//   polyline  vertices [first, first + count) of its list's vertex pool
+//   polyline  a span of its list's vertex pool
 //   circle    centre x y z, radius x2, start angle y2, sweep z2 (arcs only)
 //   text      insertion x y z, height x2, angle y2; style = text style index; align; text
 //   insert    insertion x y z, scale x2, angle y2; style = block index; text = block name
+// Texts, vertex spans and user data live in the entity's list (CadEntityList::text, span,
+// userData), so an entity is a small fixed record: a drawing of 10^6 points holds 10^6 of
+// them without a string each.
 struct CadEntity {
     CadEntityType type = CadEntityType::Point;
     std::uint8_t flags = 0;
@@ -48,19 +53,56 @@ struct CadEntity {
     std::int32_t layerId = 0;
     std::int32_t colour = kCadColourByLayer;
     std::int32_t style = 0;
-    std::int64_t userData = 0;
+    // Points, texts and inserts: the text's number in the list's text store (0: no text);
+    // polylines: the span's number in the list's span store (0: no vertices).
+    std::uint32_t ref = 0;
     double x = 0, y = 0, z = 0;
     double x2 = 0, y2 = 0, z2 = 0;
-    std::uint32_t first = 0, count = 0;
-    std::string text;
-    friend bool operator==(const CadEntity&, const CadEntity&) = default;
 };
 
-// Entities with the pool their polylines' vertices live in.
-struct CadEntityList {
+// The vertices [first, first + count) of a list's vertex pool.
+struct CadSpan {
+    std::uint32_t first = 0, count = 0;
+    friend bool operator==(const CadSpan&, const CadSpan&) = default;
+};
+
+// Entities with what they refer to: the pool their polylines' vertices live in, their texts
+// (one byte store for all), the polylines' spans and the user data set on some of them.
+// Two lists are equal when their entities are, field by field, with the same texts, spans
+// and user data (the store numbers themselves do not count).
+class CadEntityList {
+public:
     std::vector<CadEntity> entities;
     std::vector<CadVertex> vertices;
-    friend bool operator==(const CadEntityList&, const CadEntityList&) = default;
+
+    // The entity's text ("" for none, and for kinds without one).
+    std::string_view text(const CadEntity& e) const;
+    // Sets the text of e, an entity of this list or one still to be added to it. Replacing a
+    // text leaves the old bytes in the store until the list is cleared.
+    void setText(CadEntity& e, std::string_view text);
+    // The polyline's vertices ({} for other kinds).
+    CadSpan span(const CadEntity& e) const;
+    void setSpan(CadEntity& e, CadSpan span);
+    // The user data of entity `index` (0 unless set).
+    std::int64_t userData(std::size_t index) const;
+    void setUserData(std::size_t index, std::int64_t value);
+
+    // Moves the entities of `piece` onto the end of this list, with their texts, spans,
+    // vertices and user data. The piece is left empty, its room kept for its next use.
+    void append(CadEntityList&& piece);
+    // Room for n more entities holding some `textBytes` bytes of text.
+    void reserve(std::size_t n, std::size_t textBytes = 0);
+    void clear() { *this = CadEntityList(); }
+    // The bytes the list holds (entities, vertices and the stores), by capacity.
+    std::size_t heapBytes() const;
+
+    friend bool operator==(const CadEntityList& a, const CadEntityList& b);
+
+private:
+    std::string textBytes_;
+    std::vector<std::uint32_t> textEnds_;  // text k (1-based) ends at textEnds_[k - 1]
+    std::vector<CadSpan> spans_;
+    std::vector<std::pair<std::uint32_t, std::int64_t>> userData_;  // by entity index, values not 0
 };
 
 struct CadLayer {
@@ -191,11 +233,11 @@ int CadAddBlockFromFile(CadDrawing& d, const std::filesystem::path& file, const 
 int CadAddBlockFromDrawing(CadDrawing& d, const CadDrawing& library, const std::string& name);
 
 int CadAddPoint(CadDrawing& d, double x, double y, double z);  // in the current point style
-void CadPointPutText(CadDrawing& d, int entity, const std::string& label);
+void CadPointPutText(CadDrawing& d, int entity, std::string_view label);
 int CadAddLine(CadDrawing& d, double x1, double y1, double z1, double x2, double y2, double z2);
 int CadAddCircle(CadDrawing& d, double x, double y, double z, double r);
 int CadAddArc(CadDrawing& d, double x, double y, double z, double r, double start, double sweep);
-int CadAddText(CadDrawing& d, const std::string& text, double x, double y, double z, double height, double angle,
+int CadAddText(CadDrawing& d, std::string_view text, double x, double y, double z, double height, double angle,
                int align);
 int CadAddBlockInsert(CadDrawing& d, int block, double x, double y, double z, double scale, double angle);
 

@@ -40,11 +40,11 @@ private:
         return DL_Attributes(layer, e.colour, 0, "BYLAYER", 1.0);
     }
 
-    void text(const DL_Attributes& a, const std::string& t, double x, double y, double z, double height, double angle,
+    void text(const DL_Attributes& a, std::string_view t, double x, double y, double z, double height, double angle,
               int align) {
         int h = 0, v = 0;
         Justification(align, h, v);
-        dxf_.writeText(dw_, DL_TextData(x, y, z, x, y, z, height, 1.0, 0, h, v, t, "STANDARD", angle * kDegrees), a);
+        dxf_.writeText(dw_, DL_TextData(x, y, z, x, y, z, height, 1.0, 0, h, v, std::string(t), "STANDARD", angle * kDegrees), a);
     }
 
     void entity(const CadEntityList& list, const CadEntity& e) {
@@ -52,13 +52,14 @@ private:
         switch (e.type) {
             case CadEntityType::Point: {
                 dxf_.writePoint(dw_, DL_PointData(e.x, e.y, e.z), a);
-                if (e.text.empty()) break;
+                const std::string_view label = list.text(e);
+                if (label.empty()) break;
                 double height = 1.0, gap = 0.5;
                 if (e.style >= 0 && static_cast<std::size_t>(e.style) < d_.pointStyles.size()) {
                     height = d_.pointStyles[static_cast<std::size_t>(e.style)].labelHeight;
                     gap = d_.pointStyles[static_cast<std::size_t>(e.style)].labelGap;
                 }
-                text(a, e.text, e.x + gap, e.y + gap, e.z, height, 0, 0);
+                text(a, label, e.x + gap, e.y + gap, e.z, height, 0, 0);
                 break;
             }
             case CadEntityType::Line:
@@ -67,9 +68,10 @@ private:
             case CadEntityType::Polyline: {
                 // Flag 8: a 3D polyline, so every vertex keeps its height; 1: closed.
                 const int flags = 8 | ((e.flags & kCadClosed) ? 1 : 0);
-                dxf_.writePolyline(dw_, DL_PolylineData(static_cast<int>(e.count), 0, 0, flags), a);
-                for (std::uint32_t i = 0; i < e.count; ++i) {
-                    const CadVertex& v = list.vertices[e.first + i];
+                const CadSpan sp = list.span(e);
+                dxf_.writePolyline(dw_, DL_PolylineData(static_cast<int>(sp.count), 0, 0, flags), a);
+                for (std::uint32_t i = 0; i < sp.count; ++i) {
+                    const CadVertex& v = list.vertices[sp.first + i];
                     dxf_.writeVertex(dw_, DL_VertexData(v.x, v.y, v.z, 0));
                 }
                 dxf_.writePolylineEnd(dw_);
@@ -84,7 +86,7 @@ private:
                     dxf_.writeCircle(dw_, DL_CircleData(e.x, e.y, e.z, e.x2), a);
                 }
                 break;
-            case CadEntityType::Text: text(a, e.text, e.x, e.y, e.z, e.x2, e.y2, e.align); break;
+            case CadEntityType::Text: text(a, list.text(e), e.x, e.y, e.z, e.x2, e.y2, e.align); break;
             case CadEntityType::Insert:
                 if (e.style < 0 || static_cast<std::size_t>(e.style) >= d_.blocks.size()) break;
                 dxf_.writeInsert(dw_,

@@ -215,32 +215,35 @@ std::string ExportPltBytes(const CadDrawing& d, const std::function<void()>& bef
         const std::string& L = names[li];
         for (std::uint32_t idx : byLayer[li]) {
             const CadEntity& e = d.model.entities[idx];
+            const std::string text(d.model.text(e));
             switch (e.type) {
                 case CadEntityType::Point:
                     line("PN  && " + Fixed(e.x, 12, 3) + " " + Fixed(e.y, 12, 3) + " " + L + " " + Fixed(e.z, 12, 3) +
-                         " 0 " + e.text.substr(0, 256));
+                         " 0 " + text.substr(0, 256));
                     break;
                 case CadEntityType::Line:
                     line("LX  && " + Coord(e.x) + " " + Coord(e.y) + " " + Coord(e.x2) + " " + Coord(e.y2) + " " +
                          LineStyleOf(e) + " " + L + "       0.00 0 " + Coord(e.z) + " " + Coord(e.z2));
                     break;
                 case CadEntityType::Polyline: {
-                    if (e.count == 0) break;  // a polyline without vertices has nothing to write
+                    const CadSpan sp = d.model.span(e);
+                    const std::int64_t userData = d.model.userData(idx);
+                    if (sp.count == 0) break;  // a polyline without vertices has nothing to write
                     std::string kind = (e.flags & kCadFitted) ? "4" : (e.flags & kCadClosed) ? "17" : "16";
                     std::string label;
-                    if (e.userData != 0) {
-                        label = (L.size() > 4 ? L.substr(4) : std::string()) + "/" + std::to_string(e.userData);
+                    if (userData != 0) {
+                        label = (L.size() > 4 ? L.substr(4) : std::string()) + "/" + std::to_string(userData);
                         kind = "19";
                     } else {
                         label = std::to_string(++polylineNumber);
                     }
                     // The first record names the second vertex (the only one of a one-vertex line).
-                    const CadVertex& v1 = d.model.vertices[e.first + (e.count > 1 ? 1 : 0)];
+                    const CadVertex& v1 = d.model.vertices[sp.first + (sp.count > 1 ? 1 : 0)];
                     line("L2 " + Coord(v1.x) + " " + Coord(v1.y) + " " + label + " " + kind + " " + LineStyleOf(e) +
                          " " + L);
                     std::string verts;
-                    for (std::uint32_t i = 0; i < e.count; ++i) {
-                        const CadVertex& v = d.model.vertices[e.first + i];
+                    for (std::uint32_t i = 0; i < sp.count; ++i) {
+                        const CadVertex& v = d.model.vertices[sp.first + i];
                         verts += Coord(v.x) + " " + Coord(v.y) + " " + Coord(v.z) + " 0.00 0 0 ";
                     }
                     line(verts);
@@ -262,12 +265,12 @@ std::string ExportPltBytes(const CadDrawing& d, const std::function<void()>& bef
                     break;
                 case CadEntityType::Text:
                     line("YA  && " + Coord(e.x) + " " + Coord(e.y) + AlignField(e.align) + Coord(e.x2) + " " +
-                         Angle(e.y2 * kDegrees) + " 0 " + L + " " + PltText(e.text.substr(0, 50)));
+                         Angle(e.y2 * kDegrees) + " 0 " + L + " " + PltText(text.substr(0, 50)));
                     break;
                 case CadEntityType::Insert: {
                     const bool exists = e.style >= 0 && static_cast<std::size_t>(e.style) < d.blocks.size();
-                    if (!exists || e.y2 != 0 || !IsWholeNumber(e.text)) break;
-                    line("SH  && " + Coord(e.x) + " " + Coord(e.y) + " " + std::to_string(PltSymbolCode(e.text)) +
+                    if (!exists || e.y2 != 0 || !IsWholeNumber(text)) break;
+                    line("SH  && " + Coord(e.x) + " " + Coord(e.y) + " " + std::to_string(PltSymbolCode(text)) +
                          "   1.000000   0.000000 " + L);
                     break;
                 }

@@ -1,5 +1,7 @@
 #include "main/cad/project_drawing.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -12,6 +14,7 @@
 #include "main/core/project/ports.h"
 #include "main/core/startup/program_files.h"
 #include "main/core/project/records.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 
 namespace tv {
@@ -169,26 +172,145 @@ bool HoldsVrs(std::string_view rest) {
     return false;
 }
 
-// Base points and base lines from the record list.
-void DrawRecords(Build& b, const std::vector<std::string>& records) {
-    double be = 0, bn = 0, bh = 0;
-    for (const std::string& line : records) {
-        std::string_view rest = line;
-        CommaField(rest);  // date
-        CommaField(rest);  // time
-        const std::string_view name = CommaField(rest);
-        const double e = StrToFloat(Token(rest)), n = StrToFloat(Token(rest)), h = StrToFloat(Token(rest));
+// A drawing to build one piece of the entities in: the layers and point styles of the
+// build, no entities. Its model is moved onto the build's afterwards.
+CadDrawing PieceDrawing(const CadDrawing& d) {
+    CadDrawing p;
+    p.layers = d.layers;
+    p.pointStyles = d.pointStyles;
+    p.currentPointStyle = d.currentPointStyle;
+    return p;
+}
+
+// Moves the pieces' entities onto the end of d's, in piece order. The current point style
+// ends as one pass over all the items would leave it: the last piece's that set one.
+void JoinParts(CadDrawing& d, std::vector<CadDrawing>& parts, std::size_t count) {
+    const int start = d.currentPointStyle;
+    std::size_t total = d.model.entities.size();
+    for (std::size_t i = 0; i < count; ++i) total += parts[i].model.entities.size();
+    d.model.reserve(total - d.model.entities.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        CadDrawing& p = parts[i];
+        d.model.append(std::move(p.model));
+        if (p.currentPointStyle != start) d.currentPointStyle = p.currentPointStyle;
+    }
+}
+
+// Items [0, n) a batch at a time: each batch is cut into pieces that draw(d, range) builds on
+// several threads, each into a drawing of its own, joined onto the build's drawing in order
+// after the batch. before(begin, count, pieces) runs on the calling thread ahead of each
+// batch. A batch at a time keeps what is held twice (the pieces and the drawing they join)
+// to an eighth of the whole; batches no smaller than the pieces' grain keep the threads'
+// start-ups and waits few.
+constexpr std::size_t kGrainPerPiece = 4096;
+constexpr std::size_t kMostBatches = 8;
+constexpr std::size_t kTextBytesPerItem = 16;  // room for a point's name
+
+template <class Before, class Draw>
+void DrawInBatches(Session& s, Build& b, std::size_t n, Before&& before, Draw&& draw) {
+    const std::size_t most = PieceCountFor(n, s.workers, kGrainPerPiece);
+    const std::size_t batch = std::max(most * kGrainPerPiece, (n + kMostBatches - 1) / kMostBatches);
+    std::vector<CadDrawing> parts;
+    for (std::size_t begin = 0; begin < n || begin == 0; begin += batch) {
+        const std::size_t count = most <= 1 ? n : std::min(batch, n - begin);
+        const std::size_t pieces = PieceCountFor(count, s.workers, kGrainPerPiece);
+        before(begin, count, pieces);
+        if (pieces <= 1) {
+            draw(b.d, PieceRange{0, begin, begin + count});
+        } else {
+            // The pieces' drawings are used again batch after batch, their room kept.
+            if (parts.size() < pieces) parts.resize(pieces, PieceDrawing(b.d));
+            // Their room is taken here, on the calling thread, so it comes back to the
+            // program's own heap when the build is done.
+            for (std::size_t p = 0; p < pieces; ++p) {
+                const PieceRange r = PieceOf(count, pieces, p);
+                parts[p].model.reserve(r.end - r.begin, kTextBytesPerItem * (r.end - r.begin));
+                parts[p].currentPointStyle = b.d.currentPointStyle;
+            }
+            RunPieces(count, pieces, [&](const PieceRange& r) {
+                draw(parts[r.piece], PieceRange{r.piece, begin + r.begin, begin + r.end});
+            });
+            JoinParts(b.d, parts, pieces);
+        }
+        if (most <= 1) break;
+    }
+}
+
+// A record line cut for the drawing: the name and the position, and the text after them.
+struct RecordCut {
+    std::string_view name, rest;
+    double e = 0, n = 0, h = 0;
+};
+
+RecordCut CutRecord(std::string_view line) {
+    RecordCut r;
+    r.rest = line;
+    CommaField(r.rest);  // date
+    CommaField(r.rest);  // time
+    r.name = CommaField(r.rest);
+    r.e = StrToFloat(Token(r.rest));
+    r.n = StrToFloat(Token(r.rest));
+    r.h = StrToFloat(Token(r.rest));
+    return r;
+}
+
+struct BasePosition {
+    double e = 0, n = 0, h = 0;
+};
+
+// Base points and base lines of records [begin, end), the latest base before them given.
+template <class Lines>
+void DrawRecordRange(CadDrawing& d, const Build& b, const Lines& records, std::size_t begin, std::size_t end,
+                     BasePosition base) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string& line = records[i];
+        const RecordCut r = CutRecord(line);
         if (IsBaseLine(line)) {
-            be = e, bn = n, bh = h;
-            LabelledPoint(b.d, "Nir", b.pol, e, n, h, DrawingBaseName(Trim(name)));
+            base = {r.e, r.n, r.h};
+            LabelledPoint(d, "Nir", b.pol, r.e, r.n, r.h, DrawingBaseName(TrimView(r.name)));
             continue;
         }
         // No base yet, or a network solution: no base line.
-        if (std::fabs(be) <= 0.0005 || HoldsVrs(rest)) continue;
-        const int ent = CadAddLine(b.d, be, bn, bh, e, n, h);
-        CadEntityPutLayerID(b.d, ent, b.baz);
-        CadEntityPutLocked(b.d, ent, 1);
+        if (std::fabs(base.e) <= 0.0005 || HoldsVrs(r.rest)) continue;
+        const int ent = CadAddLine(d, base.e, base.n, base.h, r.e, r.n, r.h);
+        CadEntityPutLayerID(d, ent, b.baz);
+        CadEntityPutLocked(d, ent, 1);
     }
+}
+
+// Base points and base lines from the record list, in pieces on several threads. A base
+// line holds for the lines after it, so each piece first learns the latest base before it.
+template <class Lines>
+void DrawRecords(Session& s, Build& b, const Lines& records) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    BasePosition latest;  // the latest base before the batch
+    std::vector<BasePosition> baseAt;
+    std::vector<std::size_t> lastBase;
+    auto before = [&](std::size_t begin, std::size_t count, std::size_t pieces) {
+        baseAt.assign(pieces, latest);
+        if (pieces <= 1 && begin + count == records.size()) return;  // one piece, nothing after it
+        lastBase.assign(pieces, kNone);
+        RunPieces(count, pieces, [&](const PieceRange& r) {
+            for (std::size_t i = begin + r.end; i > begin + r.begin; --i)
+                if (IsBaseLine(records[i - 1])) {
+                    lastBase[r.piece] = i - 1;
+                    break;
+                }
+        });
+        for (std::size_t p = 0; p < pieces; ++p) {
+            baseAt[p] = latest;
+            if (lastBase[p] == kNone) continue;
+            try {
+                const RecordCut r = CutRecord(records[lastBase[p]]);
+                latest = {r.e, r.n, r.h};
+            } catch (const std::exception&) {
+                // The piece holding this line stops at it with the error, before any later piece.
+            }
+        }
+    };
+    DrawInBatches(s, b, records.size(), before, [&](CadDrawing& d, const PieceRange& r) {
+        DrawRecordRange(d, b, records, r.begin, r.end, baseAt[r.piece]);
+    });
 }
 
 void DrawPoligon(Build& b, const std::vector<AveragedPoint>& points) {
@@ -199,25 +321,69 @@ void DrawPoligon(Build& b, const std::vector<AveragedPoint>& points) {
     }
 }
 
-void DrawDetay(Build& b, const std::vector<std::string>& lines) {
-    bool track = false;
-    CadSetCurPntStyleByName(b.d, "Pnt");
-    for (const std::string& line : lines) {
-        const GridRow row = DetayRow(line);
-        const std::string name = Trim(row.cells[0]);
-        const long long epochs = StrToInt(Trim(row.cells[2]));
-        const double x = StrToFloat(row.cells[10]), y = StrToFloat(row.cells[11]), z = StrToFloat(row.cells[12]);
-        if (Contains(name, "TRK_")) {
-            track = true;
-            CadAddVertex(b.vertices, x, y, z);
+// What the drawing takes of a detail line, cut as DetayRow cuts it (comma fields, "0" past
+// the end of the line): the name of column 0 trimmed (field 2 trimmed, blanks as "_"), the
+// epochs of column 2 (field 3) and the position of columns 10 to 12 (fields 11 to 13).
+struct DetailCut {
+    std::string name;
+    long long epochs = 0;
+    double x = 0, y = 0, z = 0;
+};
+
+DetailCut CutDetail(std::string_view line) {
+    constexpr std::size_t kFields = 14;
+    std::array<std::string_view, kFields> f;
+    f.fill("0");
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < kFields; ++i) {
+        const std::size_t c = line.find(',', pos);
+        if (c == std::string_view::npos) {
+            f[i] = line.substr(pos);
+            break;
+        }
+        f[i] = line.substr(pos, c - pos);
+        pos = c + 1;
+    }
+    DetailCut d;
+    const std::string_view name = TrimView(f[2]);
+    d.name = name.find(' ') == std::string_view::npos ? std::string(name) : ReplaceAll(name, " ", "_");
+    d.epochs = StrToInt(TrimView(f[3]));
+    d.x = StrToFloat(f[11]);
+    d.y = StrToFloat(f[12]);
+    d.z = StrToFloat(f[13]);
+    return d;
+}
+
+// The detail points of lines [begin, end); the track's vertices go to `track`.
+void DrawDetayRange(CadDrawing& d, const Build& b, const std::vector<std::string>& lines, std::size_t begin,
+                    std::size_t end, std::vector<CadVertex>& track) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const DetailCut p = CutDetail(lines[i]);
+        if (Contains(p.name, "TRK_")) {
+            track.push_back({p.x, p.y, p.z});
             continue;
         }
-        const int ent = CadAddPoint(b.d, x, y, z);
-        CadPointPutText(b.d, ent, name);
-        CadEntityPutLayerID(b.d, ent, b.det);
-        if (epochs > 1) CadEntityPutColor(b.d, ent, 5);
+        const int ent = CadAddPoint(d, p.x, p.y, p.z);
+        CadPointPutText(d, ent, p.name);
+        CadEntityPutLayerID(d, ent, b.det);
+        if (p.epochs > 1) CadEntityPutColor(d, ent, 5);
     }
-    if (track) {
+}
+
+void DrawDetay(Session& s, Build& b, const std::vector<std::string>& lines) {
+    CadSetCurPntStyleByName(b.d, "Pnt");
+    std::vector<std::vector<CadVertex>> tracks;  // each piece's track points
+    DrawInBatches(
+        s, b, lines.size(),
+        [&](std::size_t, std::size_t, std::size_t pieces) {
+            AppendPieces(b.vertices.v, tracks);  // the batch before's
+            tracks.assign(pieces, {});
+        },
+        [&](CadDrawing& d, const PieceRange& r) {
+            DrawDetayRange(d, b, lines, r.begin, r.end, tracks[r.piece]);
+        });
+    AppendPieces(b.vertices.v, tracks);
+    if (!b.vertices.v.empty()) {
         const int ent = CadAddPolyline(b.d, b.vertices, 0, 0);
         CadEntityPutLayerID(b.d, ent, b.trk);
         CadClearVertices(b.vertices);
@@ -259,12 +425,12 @@ std::string DrawingBaseName(std::string_view name) {
 void QuonCADCizim(Session& s, ProjectDrawing& pd) {
     Build b{PurgedCopy(pd.drawing), pd.engine, {}};
     SetUp(s, b, true);
-    b.d.model.entities.reserve(s.listBox1.size() + s.grids.grid1.points.size() + s.grids.grid2.lines.size());
+    b.d.model.reserve(s.listBox1.size() + s.grids.grid1.points.size() + s.grids.grid2.lines.size());
     // Whether base lines are drawn is decided from the record list itself, so the same job
     // always gives the same drawing (the RTK grid is filled only after this build).
-    DrawRecords(b, s.listBox1.lines());
+    DrawRecords(s, b, s.listBox1.lines());
     DrawPoligon(b, s.grids.grid1.points);
-    DrawDetay(b, s.grids.grid2.lines);
+    DrawDetay(s, b, s.grids.grid2.lines);
     PutInPlace(pd, b);
 }
 

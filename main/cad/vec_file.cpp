@@ -72,27 +72,30 @@ private:
 };
 
 void WriteEntities(Out& o, const CadEntityList& list) {
-    for (const CadEntity& e : list.entities) {
+    for (std::size_t index = 0; index < list.entities.size(); ++index) {
+        const CadEntity& e = list.entities[index];
         static const char letters[] = {'?', 'P', 'L', 'W', 'C', 'T', 'I'};
         const char letter[2] = {letters[static_cast<int>(e.type)], 0};
         o.word(letter).num(e.layerId).num(e.colour).num(e.lineType).num(static_cast<int>(e.flags)).num(
-            static_cast<long long>(e.userData));
+            static_cast<long long>(list.userData(index)));
         switch (e.type) {
-            case CadEntityType::Point: o.num(e.style).num(e.x).num(e.y).num(e.z).text(e.text); break;
+            case CadEntityType::Point: o.num(e.style).num(e.x).num(e.y).num(e.z).text(list.text(e)); break;
             case CadEntityType::Line: o.num(e.x).num(e.y).num(e.z).num(e.x2).num(e.y2).num(e.z2); break;
-            case CadEntityType::Polyline:
-                o.num(static_cast<long long>(e.count));
-                for (std::uint32_t i = 0; i < e.count; ++i) {
-                    const CadVertex& v = list.vertices[e.first + i];
+            case CadEntityType::Polyline: {
+                const CadSpan sp = list.span(e);
+                o.num(static_cast<long long>(sp.count));
+                for (std::uint32_t i = 0; i < sp.count; ++i) {
+                    const CadVertex& v = list.vertices[sp.first + i];
                     o.num(v.x).num(v.y).num(v.z);
                 }
                 break;
+            }
             case CadEntityType::Circle: o.num(e.x).num(e.y).num(e.z).num(e.x2).num(e.y2).num(e.z2); break;
             case CadEntityType::Text:
                 o.num(e.style).num(static_cast<int>(e.align)).num(e.x).num(e.y).num(e.z).num(e.x2).num(e.y2).text(
-                    e.text);
+                    list.text(e));
                 break;
-            case CadEntityType::Insert: o.num(e.x).num(e.y).num(e.z).num(e.x2).num(e.y2).text(e.text); break;
+            case CadEntityType::Insert: o.num(e.x).num(e.y).num(e.z).num(e.x2).num(e.y2).text(list.text(e)); break;
         }
         o.end();
     }
@@ -213,12 +216,12 @@ void ReadEntity(Fields& f, char type, CadEntityList& list, std::size_t layerCoun
     e.colour = static_cast<std::int32_t>(Int(f, 0, 100000));
     e.lineType = static_cast<std::int16_t>(Int(f, -2, 32767));
     e.flags = static_cast<std::uint8_t>(Int(f, 0, 255));
-    e.userData = Int(f, INT64_MIN, INT64_MAX);
+    const std::int64_t userData = Int(f, INT64_MIN, INT64_MAX);
     switch (e.type) {
         case CadEntityType::Point:
             e.style = static_cast<std::int32_t>(Int(f, -1, 1000000));
             e.x = Real(f), e.y = Real(f), e.z = Real(f);
-            e.text = Text(f);
+            list.setText(e, Text(f));
             break;
         case CadEntityType::Line:
         case CadEntityType::Circle:
@@ -227,8 +230,7 @@ void ReadEntity(Fields& f, char type, CadEntityList& list, std::size_t layerCoun
         case CadEntityType::Polyline: {
             const auto n = static_cast<std::size_t>(Int(f, 0, 100000000));
             if (f.f.size() - f.next != 3 * n) throw Fault("the vertex count does not match the vertices");
-            e.first = static_cast<std::uint32_t>(list.vertices.size());
-            e.count = static_cast<std::uint32_t>(n);
+            list.setSpan(e, {static_cast<std::uint32_t>(list.vertices.size()), static_cast<std::uint32_t>(n)});
             for (std::size_t i = 0; i < n; ++i) {
                 CadVertex v;
                 v.x = Real(f), v.y = Real(f), v.z = Real(f);
@@ -240,23 +242,25 @@ void ReadEntity(Fields& f, char type, CadEntityList& list, std::size_t layerCoun
             e.style = static_cast<std::int32_t>(Int(f, -1, 1000000));
             e.align = static_cast<std::uint8_t>(Int(f, 0, 255));
             e.x = Real(f), e.y = Real(f), e.z = Real(f), e.x2 = Real(f), e.y2 = Real(f);
-            e.text = Text(f);
+            list.setText(e, Text(f));
             break;
         case CadEntityType::Insert:
             e.x = Real(f), e.y = Real(f), e.z = Real(f), e.x2 = Real(f), e.y2 = Real(f);
-            e.text = Text(f);
+            list.setText(e, Text(f));
             break;
     }
     NoMore(f);
-    list.entities.push_back(std::move(e));
+    list.setUserData(list.entities.size(), userData);
+    list.entities.push_back(e);
 }
 
 // Inserts name their block; the index is found once all blocks are read.
 void ResolveInserts(CadDrawing& d, CadEntityList& list) {
     for (CadEntity& e : list.entities)
         if (e.type == CadEntityType::Insert) {
-            const int h = CadGetBlockByName(d, e.text);
-            if (h == 0) throw Fault("an insert names a block the file does not hold: " + Cp1254ToUtf8(e.text));
+            const std::string name(list.text(e));
+            const int h = CadGetBlockByName(d, name);
+            if (h == 0) throw Fault("an insert names a block the file does not hold: " + Cp1254ToUtf8(name));
             e.style = h - 1;
         }
 }

@@ -211,7 +211,7 @@ TEST(DemoDrawing, SavedAsArchiveDxfAndPltAndReadByOutsideClients) {
         std::size_t n = 0;
         for (auto idx : byLayer[i]) {
             const auto& e = j.pd->drawing.model.entities[idx];
-            n += (e.type == CadEntityType::Point && !e.text.empty()) ? 2 : 1;  // a label is a text of its own
+            n += (e.type == CadEntityType::Point && !j.pd->drawing.model.text(e).empty()) ? 2 : 1;  // a label is a text of its own
         }
         if (n) want[j.pd->drawing.layers[i].name] = n;
     }
@@ -225,7 +225,7 @@ TEST(DemoDrawing, SavedAsArchiveDxfAndPltAndReadByOutsideClients) {
     }
     const CadEntity* base = nullptr;
     for (const auto& e : j.pd->drawing.model.entities)
-        if (e.type == CadEntityType::Point && e.text == "N.BAZ1") base = &e;
+        if (e.type == CadEntityType::Point && j.pd->drawing.model.text(e) == "N.BAZ1") base = &e;
     ASSERT_NE(base, nullptr);
     char where[128];
     std::snprintf(where, sizeof where, "POINT Z (%.3f %.3f %.3f)", base->x, base->y, base->z);

@@ -9,6 +9,7 @@
 #include "main/cad/project_drawing.h"
 #include "main/cad/vec_file.h"
 #include "main/core/startup/cad_start_files.h"
+#include "main/core/text/text.h"
 #include "main/core/views/grids.h"
 #include "main/core/project/session.h"
 #include "support/fakes.h"
@@ -53,6 +54,7 @@ struct Fixture {
             if (e.layerId == id) r.push_back(&e);
         return r;
     }
+    std::string TextOf(const CadEntity& e) const { return std::string(pd->drawing.model.text(e)); }
     std::string StyleOf(const CadEntity& e) const {
         return pd->drawing.pointStyles[static_cast<std::size_t>(e.style)].name;
     }
@@ -82,8 +84,8 @@ TEST(ProjectDrawing, BaseLinesGoFromTheLatestBaseToEachRtkRover) {
     EXPECT_TRUE(baz[0]->flags & kCadLocked);
     const auto pol = f.On("Pol");
     ASSERT_EQ(pol.size(), 2u);  // the bases; rovers are not drawn from the record list
-    EXPECT_EQ(pol[0]->text, "N.5");
-    EXPECT_EQ(pol[1]->text, "N.B1");
+    EXPECT_EQ(f.TextOf(*pol[0]), "N.5");
+    EXPECT_EQ(f.TextOf(*pol[1]), "N.B1");
     EXPECT_EQ(f.StyleOf(*pol[0]), "Nir");
     // The layers with their colours, and the menu of the drawing window.
     EXPECT_EQ(f.pd->drawing.layers[static_cast<std::size_t>(CadLayerGetID(CadLayerByName(f.pd->drawing, "Baz")))].colour,
@@ -114,7 +116,7 @@ TEST(ProjectDrawing, GridsDrawTheirPointsAndTheTrack) {
     QuonCADCizim(f.s(), *f.pd);
     const auto pol = f.On("Pol");
     ASSERT_EQ(pol.size(), 3u);
-    EXPECT_EQ(pol[1]->text, "N.7");
+    EXPECT_EQ(f.TextOf(*pol[1]), "N.7");
     EXPECT_EQ(f.StyleOf(*pol[1]), "Nir");
     EXPECT_EQ(f.StyleOf(*pol[2]), "Pol");
     EXPECT_DOUBLE_EQ(pol[2]->y, 4400200.0);
@@ -125,10 +127,11 @@ TEST(ProjectDrawing, GridsDrawTheirPointsAndTheTrack) {
     EXPECT_EQ(f.StyleOf(*det[0]), "Pnt");
     const auto trk = f.On("Trk");
     ASSERT_EQ(trk.size(), 1u);
-    ASSERT_EQ(trk[0]->count, 3u);
+    const CadSpan span = f.pd->drawing.model.span(*trk[0]);
+    ASSERT_EQ(span.count, 3u);
     const auto& v = f.pd->drawing.model.vertices;
-    EXPECT_EQ(v[trk[0]->first + 1], (CadVertex{2, 3, 100}));  // in row order
-    EXPECT_EQ(v[trk[0]->first + 2], (CadVertex{4, 6, 100}));
+    EXPECT_EQ(v[span.first + 1], (CadVertex{2, 3, 100}));  // in row order
+    EXPECT_EQ(v[span.first + 2], (CadVertex{4, 6, 100}));
 
     // Without track points no polyline; a single Detay point is drawn, an empty grid nothing.
     f.s().grids.grid2.lines = {Detail("D1", 1, 10, 10)};
@@ -177,7 +180,7 @@ TEST(ProjectDrawing, TotalStationPoints) {
     const auto pol = f.On("Pol"), det = f.On("Det");
     ASSERT_EQ(pol.size(), 2u);
     ASSERT_EQ(det.size(), 2u);
-    EXPECT_EQ(pol[1]->text, "B1");
+    EXPECT_EQ(f.TextOf(*pol[1]), "B1");
     EXPECT_EQ(f.StyleOf(*pol[0]), "Nir");
     EXPECT_EQ(f.StyleOf(*det[1]), "Bal");
     EXPECT_DOUBLE_EQ(det[1]->z, 12.0);
@@ -204,6 +207,32 @@ TEST(ProjectDrawing, PurgeAndCallbacks) {
     f.pd->drawing.selection = {0};
     f.pd->events.mouseDown(f.pd->drawing);
     EXPECT_TRUE(f.pd->drawing.selection.empty());
+}
+
+// The detail points take their name, epochs and position from a detail line as the Detay
+// grid shows them, for lines with blanks in the name and lines cut short.
+TEST(ProjectDrawing, DetailPointsAreWhatTheDetayGridShows) {
+    Fixture f;
+    const std::vector<std::string> lines = {
+        Detail("D1", 3, 500010.5, 4400020.25),
+        "2024-05-03,10:00:00,  A B\tC  , 2 ,1,12,0.010,1.20,FIX,RTK,1.800, 500001.000 ,4400002.000,99.5",
+        "2024-05-03,10:00:00,SHORT,1,1,12,0.010,1.20,FIX,RTK,1.800,500003.000,4400004.000",
+        "2024-05-03,10:00:00,TOOSHORT,1",
+        "2024-05-03,10:00:00,MORE,1,1,12,0.010,1.20,FIX,RTK,1.800,1,2,3,4,5",
+    };
+    f.s().grids.grid2.lines = lines;
+    QuonCADCizim(f.s(), *f.pd);
+    const auto det = f.On("Det");
+    ASSERT_EQ(det.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const GridRow row = DetayRow(lines[i]);
+        EXPECT_EQ(f.TextOf(*det[i]), Trim(row.cells[0])) << lines[i];
+        EXPECT_EQ(det[i]->colour, StrToInt(Trim(row.cells[2])) > 1 ? 5 : kCadColourByLayer) << lines[i];
+        EXPECT_EQ(det[i]->x, StrToFloat(row.cells[10])) << lines[i];
+        EXPECT_EQ(det[i]->y, StrToFloat(row.cells[11])) << lines[i];
+        EXPECT_EQ(det[i]->z, StrToFloat(row.cells[12])) << lines[i];
+    }
+    EXPECT_EQ(f.TextOf(*det[1]), "A_B\tC");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(VecFile, ADrawingReadsBackEqual) {
     ASSERT_TRUE(ReadVecBytes(bytes, back, error)) << error;
     EXPECT_TRUE(back == d);
     EXPECT_EQ(back.layers[1].name, "Yol a\xF0\xFD");
-    EXPECT_EQ(back.model.entities[0].text, "\xDE\x45H\xDDR \"a\\b\"\t");
+    EXPECT_EQ(back.model.text(back.model.entities[0]), "\xDE\x45H\xDDR \"a\\b\"\t");
     EXPECT_EQ(VecFileBytes(back), bytes);
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "main/core/text/parallel.h"
 
@@ -60,6 +63,59 @@ TEST(Parallel, JoinedPiecesEqualOnePassAndErrorsComeBack) {
         EXPECT_STREQ(e.what(), "piece 2");
     }
     EXPECT_EQ(std::accumulate(ran.begin(), ran.end(), 0), 5);
+}
+
+// Made pieces are taken in order on the calling thread, each once it is made, with the same
+// result for any number of workers; an error of make comes back at its piece's turn, after
+// the pieces before it were taken, and an error of take stops the pieces not yet begun.
+TEST(Parallel, StreamedPiecesAreTakenInOrderOnTheCallingThread) {
+    const std::size_t n = 5000, pieces = 40;
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int workers : {1, 2, 5}) {
+        std::vector<std::vector<std::size_t>> made(pieces);
+        std::vector<std::size_t> taken;
+        bool takenElsewhere = false;
+        StreamPieces(
+            n, pieces, workers,
+            [&](const PieceRange& r) {
+                for (std::size_t i = r.begin; i < r.end; ++i) made[r.piece].push_back(i * 3);
+            },
+            [&](const PieceRange& r) {
+                takenElsewhere |= std::this_thread::get_id() != caller;
+                taken.insert(taken.end(), made[r.piece].begin(), made[r.piece].end());
+            });
+        ASSERT_EQ(taken.size(), n) << workers;
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(taken[i], i * 3) << workers;
+        EXPECT_FALSE(takenElsewhere);
+
+        std::vector<std::size_t> order;
+        try {
+            StreamPieces(
+                n, pieces, workers,
+                [&](const PieceRange& r) {
+                    if (r.piece == 7) throw std::runtime_error("made 7");
+                },
+                [&](const PieceRange& r) { order.push_back(r.piece); });
+            FAIL() << "no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "made 7");
+        }
+        EXPECT_EQ(order.size(), 7u);
+
+        std::atomic<std::size_t> begun{0};
+        try {
+            StreamPieces(
+                n, pieces, workers, [&](const PieceRange&) { ++begun; },
+                [&](const PieceRange& r) {
+                    if (r.piece == 0) throw std::runtime_error("taken 0");
+                });
+            FAIL() << "no error raised";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "taken 0");
+        }
+        EXPECT_LE(begun.load(), pieces);
+        if (workers == 1) EXPECT_EQ(begun.load(), 1u);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "main/core/files/dispatcher.h"
@@ -210,6 +211,88 @@ TEST_F(GpxTest, PointsWithoutAnyElevationLieAtZero) {
     EXPECT_TRUE(ts.dialogs.shown.empty());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(Fields(records[0])[5], "   0.000");
+}
+
+// A file big enough to be cut into pieces reads the same on one thread as on several: the
+// pieces start wherever the tree is wide enough (the waypoints; inside a narrow track, at any
+// element, between a start tag and its first child), and the lines that are read with the
+// line after them (a comment or name without text, an elevation whose text holds an end
+// tag) fall on the pieces' edges.
+TEST(GpxPieces, SeveralThreadsReadAsOnePass) {
+    auto position = [](int k) {
+        return "lat=\"39." + std::to_string(100000 + k * 7) + "\" lon=\"33." + std::to_string(200000 + k * 11) + "\"";
+    };
+    auto waypoints = [&](int from, int to) {
+        std::string out;
+        for (int k = from; k < to; ++k) {
+            const std::string p = " <wpt " + position(k);
+            switch (k % 13) {
+                case 0: out += p + "/>\n"; break;
+                case 1: out += p + "><ele>12.5</ele><cmt><b>x</b></cmt></wpt>\n"; break;
+                case 2: out += p + "><name>A, B" + std::to_string(k) + "</name><ele>7 &lt;/wpt&gt;</ele></wpt>\n"; break;
+                case 3: out += p + "><ele>1</ele><name>\xC3\x87am " + std::to_string(k) + "</name><cmt>K\xC3\xB6\xC5\x9F" "e, ta\xC5\x9F</cmt></wpt>\n"; break;
+                case 4: out += p + "><cmt>a &lt;/trkpt&gt;</cmt><name>C" + std::to_string(k) + "</name></wpt>\n"; break;
+                default:
+                    out += p + ">\n  <ele>" + std::to_string(900 + k % 100) + ".25</ele>\n  <time>2024-05-14T04:30:10Z</time>\n"
+                           "  <name>P" + std::to_string(k) + "</name>\n  <cmt>YOL</cmt>\n </wpt>\n";
+            }
+        }
+        return out;
+    };
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\">\n"
+                      " <metadata><name>Job</name></metadata>\n" + waypoints(0, 6000) + " <trk><name>Road</name>\n";
+    for (int seg = 0; seg < 3; ++seg) {
+        gpx += "  <trkseg>\n";
+        for (int k = 0; k < 3000; ++k) {
+            const int id = 10000 + seg * 3000 + k;
+            gpx += "   <trkpt " + position(id);
+            if (k % 19 == 0) {
+                gpx += "/>\n";
+                continue;
+            }
+            gpx += "><ele>" + std::to_string(800 + k % 50) + "</ele>";
+            if (k % 17 == 0) gpx += "<name>T" + std::to_string(id) + "</name>";
+            gpx += k % 23 == 0 ? "<cmt>&lt;/wpt&gt;</cmt>" : "<cmt>ignored</cmt>";
+            gpx += "</trkpt>\n";
+        }
+        gpx += "  </trkseg>\n  <trkseg/>\n  <trkseg><extensions/></trkseg>\n";
+    }
+    gpx += " </trk>\n" + waypoints(6000, 12000) + "</gpx>\n";
+    // A narrow tree: one track of points of five elements each, whose name and comment are
+    // the lines of their child elements.
+    std::string narrow = "<gpx><trk><trkseg>\n";
+    for (int k = 0; k < 700; ++k) narrow += " <trkpt " + position(20000 + k) + "><name><cmt><b><c/></b></cmt></name></trkpt>\n";
+    narrow += "</trkseg></trk></gpx>\n";
+
+    struct Read {
+        Lines records;
+        std::string code, baseName, ellHeight, date, status;
+        int progress;
+    };
+    auto read = [&](const std::string& gpx, int workers) {
+        test::TestSession ts;
+        Session& s = ts.s();
+        RegisterReaders(s.readers);
+        s.workers = workers;
+        const auto path = ts.folder / "big.gpx";
+        test::WriteFileBytes(path, gpx);
+        OpenByName(s, path);
+        EXPECT_TRUE(ts.dialogs.shown.empty()) << workers;
+        return Read{s.listBox1.lines(), s.rec.code, s.rec.baseName, s.rec.ellHeight, s.rec.date, s.rec.status, ts.status.progress};
+    };
+    for (const std::string* file : {&gpx, &narrow}) {
+        const Read one = read(*file, 1);
+        // Every waypoint and track point, and the waypoints whose elevation or comment text ends one.
+        EXPECT_GT(one.records.size(), file == &gpx ? 20000u : 699u);
+        EXPECT_EQ(one.progress, 100);
+        for (int workers : {2, 3, 4, 7}) {
+            const Read many = read(*file, workers);
+            EXPECT_TRUE(many.records == one.records) << workers << " workers";
+            EXPECT_EQ(std::tie(many.code, many.baseName, many.ellHeight, many.date, many.status, many.progress),
+                      std::tie(one.code, one.baseName, one.ellHeight, one.date, one.status, one.progress))
+                << workers << " workers";
+        }
+    }
 }
 
 }  // namespace

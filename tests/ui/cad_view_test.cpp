@@ -128,7 +128,7 @@ TEST(CadView, ToolsMeasureDrawAndZoom) {
     v->askText = [](std::string& text) { text = "\xC3\x87\x61y"; return true; };  // "Çay"
     v->execute(245);
     QTest::mouseClick(v, Qt::LeftButton, {}, at(5, 5));
-    EXPECT_EQ(pd.drawing.model.entities.back().text, "\xC7\x61y");
+    EXPECT_EQ(pd.drawing.model.text(pd.drawing.model.entities.back()), "\xC7\x61y");
 
     // The cursor position goes to status panel 0.
     QMouseEvent move(QEvent::MouseMove, QPointF(at(2, -1)), v->mapToGlobal(QPointF(at(2, -1))), Qt::NoButton,

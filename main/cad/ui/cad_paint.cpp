@@ -147,7 +147,7 @@ private:
         }
     }
 
-    void label(QPointF s, int colour, const std::string& text) {
+    void label(QPointF s, int colour, std::string_view text) {
         if (text.empty()) return;
         const QPointF at(s.x() + kMarkHalf + 2, s.y() - 2);
         const int c = static_cast<int>(at.x()) / kLabelCellW + 1, r = static_cast<int>(at.y()) / kLabelCellH + 1;
@@ -179,7 +179,7 @@ private:
                                               ? &d_.pointStyles[static_cast<std::size_t>(en.style)]
                                               : nullptr;
                 mark(s, colour, st);
-                if (!st || st->drawMode != 1) label(s, colour, en.text);
+                if (!st || st->drawMode != 1) label(s, colour, list.text(en));
                 return;
             }
             case CadEntityType::Line:
@@ -188,8 +188,9 @@ private:
             case CadEntityType::Polyline: {
                 QPolygonF poly;
                 QPointF last(-1e9, -1e9);
-                for (std::uint32_t i = 0; i < en.count && en.first + i < list.vertices.size(); ++i) {
-                    const CadVertex& v = list.vertices[en.first + i];
+                const CadSpan sp = list.span(en);
+                for (std::uint32_t i = 0; i < sp.count && sp.first + i < list.vertices.size(); ++i) {
+                    const CadVertex& v = list.vertices[sp.first + i];
                     const QPointF s = screen(pl, placed, v.x, v.y);
                     if (std::fabs(s.x() - last.x()) < 1 && std::fabs(s.y() - last.y()) < 1) continue;
                     poly << s;
@@ -214,7 +215,7 @@ private:
                 const double px = en.x2 * t_.scale * (placed ? pl.scale() : 1);
                 if (px < 4 || px > 4000 || !inView(s, px * 20)) return;
                 bigTexts_.push_back({s, px, -(en.y2 + (placed ? pl.angle() : 0)) * kDegrees, colour,
-                                     QString::fromUtf8(Cp1254ToUtf8(en.text))});
+                                     QString::fromUtf8(Cp1254ToUtf8(list.text(en)))});
                 return;
             }
             case CadEntityType::Insert: {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "main/core/project/records.h"
+#include "main/core/project/sorted_order.h"
 
 namespace tv {
 
@@ -56,40 +57,16 @@ bool RecordList::less(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Sorts lines[from, end) by RecordList::less, equal lines keeping their order. The sort
-// runs on small keys (the first 24 folded bytes, packed so that integer order is byte
-// order, and the position), so it seldom touches the lines themselves.
+// Sorts lines[from, end) by RecordList::less, equal lines keeping their order. A long tail
+// (a whole read) is sorted on the machine's threads: the order is the same on any number.
 void SortTail(std::vector<std::string>& lines, std::size_t from) {
-    struct Key {
-        std::uint64_t k[3];
-        std::uint32_t index;
-    };
     const std::size_t n = lines.size() - from;
-    std::vector<Key> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string& s = lines[from + i];
-        Key& key = keys[i];
-        for (int w = 0; w < 3; ++w) {
-            std::uint64_t v = 0;
-            for (std::size_t j = static_cast<std::size_t>(w) * 8; j < static_cast<std::size_t>(w) * 8 + 8; ++j)
-                v = (v << 8) | (j < s.size() ? kFold[static_cast<unsigned char>(s[j])] : 0u);
-            key.k[w] = v;
-        }
-        key.index = static_cast<std::uint32_t>(i);
-    }
-    std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
-        for (int w = 0; w < 3; ++w)
-            if (x.k[w] != y.k[w]) return x.k[w] < y.k[w];
-        const std::string& a = lines[from + x.index];
-        const std::string& b = lines[from + y.index];
-        const int c = RecordList::compareText(a, b);
-        if (c != 0) return c < 0;
-        if (a != b) return a < b;
-        return x.index < y.index;
-    });
+    std::vector<const std::string*> texts(n);
+    for (std::size_t i = 0; i < n; ++i) texts[i] = &lines[from + i];
+    const std::vector<std::size_t> order = SortedOrder(texts, 0);
     std::vector<std::string> sorted;
     sorted.reserve(n);
-    for (const Key& key : keys) sorted.push_back(std::move(lines[from + key.index]));
+    for (std::size_t i : order) sorted.push_back(std::move(lines[from + i]));
     std::move(sorted.begin(), sorted.end(), lines.begin() + static_cast<std::ptrdiff_t>(from));
 }
 

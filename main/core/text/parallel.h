@@ -30,6 +30,17 @@ PieceRange PieceOf(std::size_t n, std::size_t pieces, std::size_t piece);
 // piece is done.
 void RunPieces(std::size_t n, std::size_t pieces, const std::function<void(const PieceRange&)>& fn);
 
+// Makes the pieces of n items cut into `pieces` on other threads (up to `workers` threads in
+// all, as in PieceCountFor; the pieces are begun in order as threads come free) and hands
+// each one to take(range) on the calling thread in piece order as soon as it is made, so a
+// last step that must stay on the calling thread runs while later pieces are still being
+// made. The calling thread makes a piece itself when no thread has begun it by its turn;
+// with one worker every piece is made and taken there in turn. An exception from make
+// (raised at its piece's turn) or from take stops the pieces not yet begun, waits for the
+// running ones, and is raised again.
+void StreamPieces(std::size_t n, std::size_t pieces, int workers, const std::function<void(const PieceRange&)>& make,
+                  const std::function<void(const PieceRange&)>& take);
+
 // Moves the pieces' lists, in piece order, onto the end of out.
 template <class T>
 void AppendPieces(std::vector<T>& out, std::vector<std::vector<T>>& pieces) {

@@ -9,7 +9,9 @@
 #include "main/core/settings/language.h"
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
+#include "main/core/project/sorted_order.h"
 #include "main/core/settings/settings.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 
 namespace tv {
@@ -100,48 +102,34 @@ bool Above(double difference, double criterion) { return difference > criterion 
 
 bool CaseLess(const std::string& a, const std::string& b) { return RecordList::less(a, b); }
 
-// The order of texts by RecordList::less, stable. The sort runs on the first 16 folded bytes
-// packed into integers and looks at the texts themselves only on equal prefixes.
-std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts) {
-    struct Key {
-        std::uint64_t k[2];
-        std::size_t index;
-    };
-    std::vector<Key> keys(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string& t = *texts[i];
-        for (int w = 0; w < 2; ++w) {
-            std::uint64_t v = 0;
-            for (std::size_t j = static_cast<std::size_t>(w) * 8; j < static_cast<std::size_t>(w) * 8 + 8; ++j) {
-                unsigned char c = j < t.size() ? static_cast<unsigned char>(t[j]) : 0;
-                if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-                v = (v << 8) | c;
-            }
-            keys[i].k[w] = v;
-        }
-        keys[i].index = i;
-    }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.k[0] != b.k[0]) return a.k[0] < b.k[0];
-        if (a.k[1] != b.k[1]) return a.k[1] < b.k[1];
-        return RecordList::less(*texts[a.index], *texts[b.index]);
+// The texts in RecordList::less order (their positions); `unique` drops a text identical to
+// the one before it. Pieces of the order are compared on their own threads.
+std::vector<std::size_t> SortedPositions(const std::vector<const std::string*>& texts, bool unique, int workers) {
+    std::vector<std::size_t> order = SortedOrder(texts, workers);
+    if (!unique) return order;
+    const std::size_t pieces = PieceCountFor(order.size(), workers);
+    std::vector<std::vector<std::size_t>> kept(pieces);
+    RunPieces(order.size(), pieces, [&](const PieceRange& r) {
+        auto& k = kept[r.piece];
+        k.reserve(r.end - r.begin);
+        for (std::size_t i = r.begin; i < r.end; ++i)
+            if (i == 0 || *texts[order[i]] != *texts[order[i - 1]]) k.push_back(order[i]);
     });
-    std::vector<std::size_t> order(texts.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].index;
+    std::vector<std::size_t>().swap(order);
+    AppendPieces(order, kept);
     return order;
 }
 
 // Sorts lines by RecordList::less; `unique` drops a line identical to the one before it.
-void SortLines(std::vector<std::string>& v, bool unique) {
+void SortLines(std::vector<std::string>& v, bool unique, int workers) {
     std::vector<const std::string*> ptrs(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) ptrs[i] = &v[i];
-    const auto order = SortedOrder(ptrs);
-    std::vector<std::string> out;
-    out.reserve(v.size());
-    for (std::size_t i : order) {
-        if (unique && !out.empty() && out.back() == v[i]) continue;
-        out.push_back(std::move(v[i]));
-    }
+    const auto order = SortedPositions(ptrs, unique, workers);
+    std::vector<const std::string*>().swap(ptrs);
+    std::vector<std::string> out(order.size());
+    RunPieces(order.size(), PieceCountFor(order.size(), workers), [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) out[i] = std::move(v[order[i]]);
+    });
     v.swap(out);
 }
 
@@ -672,6 +660,36 @@ std::string CandidateDetail(std::string_view text) {
                  f.f[3], f.f[4], f.f[18]});
 }
 
+// What the candidate loop makes of one record line.
+enum class LineUse { None, Base, Candidate };
+
+// A base line (its coordinate line is made apart), a point that becomes candidate c, or a
+// point the FIX filter leaves out. A number that cannot be read raises.
+LineUse CandidateOf(const std::string& line, bool fixOnly, Candidate& c) {
+    const Fields f = CutFields(line, 19);
+    // IsBaseLine on the fields already cut: field 7 stands after seven commas.
+    if (f.present > 7 && f.f[7] == "RTK_REF") return LineUse::Base;
+    const std::string_view status = TV(f.f[14]);
+    if (fixOnly && !Contains(status, "FIX")) return LineUse::None;
+    const double lat = StrToFloat(f.f[17]);
+    const double lon = StrToFloat(f.f[18]);
+    c.e = StrToFloat(f.f[3]);
+    c.n = StrToFloat(f.f[4]);
+    c.h = StrToFloat(f.f[5]);
+    const std::string key = KeyText(static_cast<long double>(lat) * lat + static_cast<long double>(lon) * lon);
+    const std::string_view date = TV(f.f[0]), time = TV(f.f[1]), name = TV(f.f[2]);
+    const std::string_view e = TV(f.f[3]), n = TV(f.f[4]), h = TV(f.f[5]);
+    const std::string_view epochs = TV(f.f[6]), interval = TV(f.f[7]), sats = TV(f.f[8]);
+    const std::string_view hrms = TV(f.f[9]), vrms = TV(f.f[10]), pdop = TV(f.f[11]);
+    const std::string_view corr = TV(f.f[12]), method = TV(f.f[13]), anth = TV(f.f[16]);
+    const std::string code = CodeText(f.rest);
+    c.text = Join({key, interval, e, n, h, name, date, time, epochs, interval, sats, hrms, vrms, pdop, corr, method,
+                   status, anth, code});
+    auto ep = ParseInt(epochs);
+    c.longOccupation = ep && *ep >= 10;
+    return LineUse::Candidate;
+}
+
 // Easting and northing of a base in the current zone, worked out again from its position
 // by GridKoord. The reader fields GridKoord works in are kept as they were.
 std::string BaseGridText(Session& s, const std::string& latitude, const std::string& longitude) {
@@ -744,97 +762,107 @@ void Doldur(Session& s) {
 
     // Everything is built aside and put in place at the end, so a failure leaves the views
     // as they were rather than half built.
+    const int workers = s.workers;
+    const bool fixOnly = s.live.fixOnly;
+    // The record lines in pieces: each piece makes its candidates and notes its base lines;
+    // the bases' coordinate lines need the session's zone (GridKoord), so they are made
+    // afterwards on this thread, in record order.
+    struct LinesPiece {
+        std::vector<Candidate> cands;
+        std::vector<const std::string*> bases;
+    };
+    const std::size_t linePieces = PieceCountFor(records.size(), workers);
+    std::vector<LinesPiece> pieces(linePieces);
+    RunPieces(records.size(), linePieces, [&](const PieceRange& r) {
+        LinesPiece& piece = pieces[r.piece];
+        piece.cands.reserve(r.end - r.begin);
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            try {
+                Candidate c;
+                switch (CandidateOf(records[i], fixOnly, c)) {
+                    case LineUse::Base: piece.bases.push_back(&records[i]); break;
+                    case LineUse::Candidate: piece.cands.push_back(std::move(c)); break;
+                    case LineUse::None: break;
+                }
+            } catch (const std::exception&) {
+                // A line that cannot be cut or read stays out of every list.
+            }
+        }
+    });
     std::vector<std::string> coords;  // ListBox2
-    std::vector<Candidate> cands;
-    cands.reserve(records.size());
-    for (const std::string& line : records) {
-        try {
-            if (IsBaseLine(line)) {
-                Fields f = CutFields(line, 10);
+    for (const LinesPiece& piece : pieces)
+        for (const std::string* line : piece.bases) {
+            try {
+                Fields f = CutFields(*line, 10);
                 coords.push_back(PadLeft(Underscored(f.f[2]), 10) + "," + BaseGridText(s, T(f.f[8]), T(f.f[9])) +
                                  "," + T(f.f[5]) + " 0 " + Quoted("REF"));
-                continue;
+            } catch (const std::exception&) {
+                // A base whose position cannot be read stays out of every list.
             }
-            Fields f = CutFields(line, 19);
-            const std::string_view status = TV(f.f[14]);
-            if (s.live.fixOnly && !Contains(status, "FIX")) continue;
-            const double lat = StrToFloat(f.f[17]);
-            const double lon = StrToFloat(f.f[18]);
-            Candidate c;
-            c.e = StrToFloat(f.f[3]);
-            c.n = StrToFloat(f.f[4]);
-            c.h = StrToFloat(f.f[5]);
-            const std::string key = KeyText(static_cast<long double>(lat) * lat + static_cast<long double>(lon) * lon);
-            const std::string_view date = TV(f.f[0]), time = TV(f.f[1]), name = TV(f.f[2]);
-            const std::string_view e = TV(f.f[3]), n = TV(f.f[4]), h = TV(f.f[5]);
-            const std::string_view epochs = TV(f.f[6]), interval = TV(f.f[7]), sats = TV(f.f[8]);
-            const std::string_view hrms = TV(f.f[9]), vrms = TV(f.f[10]), pdop = TV(f.f[11]);
-            const std::string_view corr = TV(f.f[12]), method = TV(f.f[13]), anth = TV(f.f[16]);
-            const std::string code = CodeText(f.rest);
-            c.text = Join({key, interval, e, n, h, name, date, time, epochs, interval, sats, hrms, vrms, pdop, corr,
-                           method, status, anth, code});
-            auto ep = ParseInt(epochs);
-            c.longOccupation = ep && *ep >= 10;
-            cands.push_back(std::move(c));
-        } catch (const std::exception&) {
-            // A line that cannot be cut or read stays out of every list.
         }
-    }
+    // The candidates in the order of their texts, a text identical to one already held ignored.
+    std::vector<Candidate*> cands;
     {
-        std::vector<const std::string*> texts(cands.size());
-        for (std::size_t i = 0; i < cands.size(); ++i) texts[i] = &cands[i].text;
-        const auto order = SortedOrder(texts);
-        std::vector<Candidate> sorted;
-        sorted.reserve(cands.size());
-        for (std::size_t i : order) {
-            // A line identical to one already held is ignored.
-            if (!sorted.empty() && sorted.back().text == cands[i].text) continue;
-            sorted.push_back(std::move(cands[i]));
-        }
-        cands.swap(sorted);
+        std::vector<Candidate*> all;
+        std::size_t total = 0;
+        for (const LinesPiece& piece : pieces) total += piece.cands.size();
+        all.reserve(total);
+        for (LinesPiece& piece : pieces)
+            for (Candidate& c : piece.cands) all.push_back(&c);
+        std::vector<const std::string*> texts(all.size());
+        for (std::size_t i = 0; i < all.size(); ++i) texts[i] = &all[i]->text;
+        const auto order = SortedPositions(texts, true, workers);
+        cands.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) cands[i] = all[order[i]];
     }
+    // Each candidate's text becomes its detail line (the text is let go: the group test below
+    // reads only the numbers).
+    RunPieces(cands.size(), PieceCountFor(cands.size(), workers), [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) cands[i]->text = CandidateDetail(cands[i]->text);
+    });
 
     KoryazOutput out;
     std::vector<std::string> groupList;
-    // Short occupations: each is decided alone (a single point).
-    // Each candidate's detail line is cut from its text when it joins a group; the text is
-    // let go then (the group test below reads only the numbers).
     auto detailOf = [](Candidate& c) {
-        std::string d = CandidateDetail(c.text);
+        std::string d = std::move(c.text);
         std::string().swap(c.text);
         return d;
     };
-    for (auto& c : cands)
-        if (!c.longOccupation) {
-            groupList.push_back(detailOf(c));
+    // Short occupations: each is decided alone (a single point).
+    for (Candidate* c : cands)
+        if (!c->longOccupation) {
+            groupList.push_back(detailOf(*c));
             Koryaz(s, groupList, out);
         }
     // Groups: a line further than the criterion from the line before opens the next group.
     const double crit = s.mirror.distanceCriterion;
     const Candidate* prev = nullptr;
-    for (auto& c : cands) {
-        if (!c.longOccupation) continue;
-        if (prev && (Above(std::fabs(c.e - prev->e), crit) || Above(std::fabs(c.n - prev->n), crit) ||
-                     Above(std::fabs(c.h - prev->h), crit)))
+    for (Candidate* c : cands) {
+        if (!c->longOccupation) continue;
+        if (prev && (Above(std::fabs(c->e - prev->e), crit) || Above(std::fabs(c->n - prev->n), crit) ||
+                     Above(std::fabs(c->h - prev->h), crit)))
             Koryaz(s, groupList, out);
-        groupList.push_back(detailOf(c));
-        prev = &c;
+        groupList.push_back(detailOf(*c));
+        prev = c;
     }
     Koryaz(s, groupList, out);
     // The candidates are done with: their room goes back before the later views are built.
-    std::vector<Candidate>().swap(cands);
+    std::vector<Candidate*>().swap(cands);
+    std::vector<LinesPiece>().swap(pieces);
 
-    SortLines(out.details, true);
-    std::vector<std::string> lb10 = out.averagedLines, lb11;
+    SortLines(out.details, true, workers);
+    std::vector<std::string> lb10 = out.averagedLines;
     for (auto& a : out.averagedLines) coords.push_back(a);
-    lb11.reserve(out.details.size());
-    for (const auto& d : out.details) {
-        std::string l = DetailPointLine(d);
-        coords.push_back(l);
-        lb11.push_back(std::move(l));
-    }
-    SortLines(lb10, false);
-    SortLines(lb11, false);
+    // The detail points' lines, in pieces: each goes to the NCN list and the coordinate list.
+    std::vector<std::string> lb11(out.details.size());
+    const std::size_t firstDetail = coords.size();
+    coords.resize(firstDetail + out.details.size());
+    RunPieces(out.details.size(), PieceCountFor(out.details.size(), workers), [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) lb11[i] = DetailPointLine(out.details[i]);
+    });
+    for (std::size_t i = 0; i < lb11.size(); ++i) coords[firstDetail + i] = lb11[i];
+    SortLines(lb10, false, workers);
+    SortLines(lb11, false, workers);
 
     // The base lines come first in the coordinate list, then the averaged and the single points.
     s.listBox2 = std::move(coords);

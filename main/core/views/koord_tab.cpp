@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 #include "main/core/settings/language.h"
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
 #include "main/core/project/shared_helpers.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 
 namespace tv {
@@ -20,6 +22,8 @@ constexpr long double kWgs84A = 6378137.0L;
 constexpr long double kWgs84F = 1.0L / 298.257223563L;
 constexpr long double kRadToDeg = 57.295779513082320873L;
 constexpr int kTextMeridian = 79;  // "Dilim Orta Mer."
+// Lines per piece below which the Koordinat tab's lists are built on the calling thread alone.
+constexpr std::size_t kGrain = 4096;
 
 long double SecondsToRadians(long double seconds) { return seconds / 3600.0L / kRadToDeg; }
 
@@ -37,38 +41,68 @@ bool LessNoCase(const std::string& x, const std::string& y) {
 
 // The lines in LessNoCase order, equal lines in their order: as std::stable_sort with
 // LessNoCase, but most comparisons are of the first 16 folded bytes held as two numbers.
-void SortNoCase(std::vector<std::string>& lines) {
+// Equal lines are ordered by their place, so the order is total and one result only is
+// right: the pieces are sorted on several threads (`workers`) and merged pairwise, which
+// gives exactly what one sort gives.
+void SortNoCase(std::vector<std::string>& lines, int workers) {
     struct Key {
         std::uint64_t head[2];
         std::size_t index;
     };
     auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
-    std::vector<Key> keys(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        Key& k = keys[i];
-        k.index = i;
-        for (int w = 0; w < 2; ++w) {
-            std::uint64_t v = 0;
-            for (std::size_t b = 0; b < 8; ++b) {
-                const std::size_t at = static_cast<std::size_t>(w) * 8 + b;
-                v = v << 8 | (at < l.size() ? fold(static_cast<unsigned char>(l[at])) : 0u);
-            }
-            k.head[w] = v;
-        }
-    }
     // Heads that differ order the lines as LessNoCase does (a line that ends reads as zero
     // bytes, which sort first as the shorter line does); equal heads take the full comparison.
-    std::sort(keys.begin(), keys.end(), [&lines](const Key& a, const Key& b) {
+    auto less = [&lines](const Key& a, const Key& b) {
         if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
         if (LessNoCase(lines[a.index], lines[b.index])) return true;
         if (LessNoCase(lines[b.index], lines[a.index])) return false;
         return a.index < b.index;
+    };
+    const std::size_t n = lines.size();
+    std::vector<Key> keys(n);
+    const std::size_t pieces = PieceCountFor(n, workers, kGrain);
+    RunPieces(n, pieces, [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            const std::string& l = lines[i];
+            Key& k = keys[i];
+            k.index = i;
+            for (int w = 0; w < 2; ++w) {
+                std::uint64_t v = 0;
+                for (std::size_t b = 0; b < 8; ++b) {
+                    const std::size_t at = static_cast<std::size_t>(w) * 8 + b;
+                    v = v << 8 | (at < l.size() ? fold(static_cast<unsigned char>(l[at])) : 0u);
+                }
+                k.head[w] = v;
+            }
+        }
+        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(r.begin), keys.begin() + static_cast<std::ptrdiff_t>(r.end), less);
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(lines.size());
-    for (const Key& k : keys) sorted.push_back(std::move(lines[k.index]));
+    if (pieces > 1) {
+        // Runs [bounds[i], bounds[i + 1]) merged two by two until one is left.
+        std::vector<std::size_t> bounds;
+        for (std::size_t p = 0; p < pieces; ++p) bounds.push_back(PieceOf(n, pieces, p).begin);
+        bounds.push_back(n);
+        std::vector<Key> merged(n);
+        while (bounds.size() > 2) {
+            const std::size_t runs = bounds.size() - 1, merges = (runs + 1) / 2;
+            RunPieces(merges, merges, [&](const PieceRange& r) {
+                const std::size_t first = bounds[2 * r.begin], middle = bounds[std::min(2 * r.begin + 1, runs)],
+                                  last = bounds[std::min(2 * r.begin + 2, runs)];
+                auto at = [](std::vector<Key>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+                std::merge(at(keys, first), at(keys, middle), at(keys, middle), at(keys, last), at(merged, first), less);
+            });
+            std::vector<std::size_t> next;
+            for (std::size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
+            if (next.back() != n) next.push_back(n);
+            bounds.swap(next);
+            keys.swap(merged);
+        }
+    }
+    std::vector<std::string> sorted(n);
+    RunPieces(n, pieces, [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) sorted[i] = std::move(lines[keys[i].index]);
+    });
     lines.swap(sorted);
 }
 
@@ -77,21 +111,10 @@ void AppendBlanked(std::string& out, std::string_view text) {
     for (char c : text) out.push_back(c == ',' || c == ';' || c == '"' ? ' ' : c);
 }
 
-// The parts one after another with the separator between them, built in one allocation.
-std::string Join(std::string_view separator, std::initializer_list<std::string_view> parts) {
-    std::size_t n = separator.size() * parts.size();
-    for (auto p : parts) n += p.size();
-    std::string out;
-    out.reserve(n);
-    bool first = true;
-    for (auto p : parts) {
-        if (!first) out += separator;
-        out += p;
-        first = false;
-    }
-    return out;
-}
-
+// The line built in a scratch text, as a text of its own that holds exactly its bytes: the
+// shown list keeps 10^6 lines, and a line that kept room reserved for longer ones would
+// hold up to half as much again.
+std::string Exact(const std::string& scratch) { return std::string(scratch); }
 
 // The custom datum's shift parameters as the dialog gives them.
 long double Number(const std::string& text) { return StrToFloatL(text); }
@@ -136,16 +159,17 @@ struct Point {
     std::string code;
 };
 
-// The composer of the output lines for one run of Cevir.
+// The composer of the output lines for one run of Cevir (or one piece of it): the state is
+// the piece's own working copy of the output zone and datum.
 class Composer {
 public:
     Composer(Session& s, ProjectionState& w, bool shifted) : s_(s), w_(w), k_(s.koord), shifted_(shifted) {}
 
-    std::string line(const Point& p) {
+    // The output line of the point, built in l (its old text goes).
+    void line(std::string& l, const Point& p) {
         const std::string& P = p.name;
         constexpr std::string_view C = " 0 \"";
-        std::string l;
-        l.reserve(96 + P.size() + p.code.size());
+        l.clear();
         auto tail = [&] {
             if (!shifted_) return;
             l += C;
@@ -171,7 +195,7 @@ public:
                 l += ew;
                 AppendFixed(l, p.h, 11, 4);
                 tail();
-                return l;
+                return;
             }
             case KoordCartesian:
                 GeodeticToCartesian(w_, static_cast<double>(p.lat), static_cast<double>(p.lon), static_cast<double>(p.h));
@@ -181,7 +205,7 @@ public:
                     AppendFixed(l, v, 12, 4);
                 }
                 tail();
-                return l;
+                return;
             default: {
                 gridOf(p);
                 const long double E = w_.easting, N = w_.northing, H = p.h;
@@ -196,29 +220,30 @@ public:
                     numbers(E, N, H);
                     l += "  ";
                     l += P;
-                    return l;
+                    return;
                 }
                 l += P;
                 l += "  ";
                 if (k_.rgTip == KoordPtNEh) {
                     numbers(N, E, H);
-                    return l;
+                    return;
                 }
                 numbers(E, N, H);
                 l += C;
                 l += p.code;
                 l += '"';
-                return l;
+                return;
             }
         }
     }
 
 private:
+    // The state's ellipsoid and zone scale were fixed once by OutputState, and nothing of a
+    // point changes them: each point is only projected.
     void gridOf(const Point& p) {
         if (s_.proj.zoneMode == ZoneCustom) {
             ProjForward(s_.projEngine, w_, s_.proj.projString, p.lat, p.lon);
         } else {
-            PrepareEllipsoid(w_, k_.rgDilim == 1 ? 0.9996L : 1.0L);
             TmForward(w_, p.lat, p.lon);
         }
     }
@@ -338,6 +363,118 @@ std::string SelectedZoneText(const Session& s) {
 // ---------------------------------------------------------------------------------------
 // KoordTab and Cevir
 
+namespace {
+
+// The grid list line of a coordinate list entry, built in line: the name is the first comma
+// field, trimmed, its blanks made '_'; then three tokens and what is left after them, its
+// separators made blanks.
+void GridListLine(std::string& line, std::string_view whole) {
+    line.clear();
+    const std::size_t comma = whole.find(',');
+    const std::string_view name = whole.empty() ? std::string_view("0") : TrimView(whole.substr(0, comma));
+    TokenCursor tokens(comma == std::string_view::npos ? std::string_view() : whole.substr(comma + 1));
+    const std::string_view e = tokens.next(), n = tokens.next(), h = tokens.next();
+    for (char c : name) line.push_back(c == ' ' ? '_' : c);
+    for (std::string_view part : {e, n, h}) {
+        line.push_back(',');
+        line += part;
+    }
+    line.push_back(',');
+    AppendBlanked(line, tokens.rest());
+}
+
+// name,a,b,c,code with the name padded to 10 and the numbers to 11, built in l.
+void ListLine(std::string& l, std::string_view name, long double a, long double b, long double c, std::string_view code) {
+    l.clear();
+    if (name.size() < 10) l.append(10 - name.size(), ' ');
+    l += name;
+    l += ',';
+    AppendFixed(l, a, 11, 8);
+    l += ',';
+    AppendFixed(l, b, 11, 8);
+    l += ',';
+    AppendFixed(l, c, 11, 4);
+    l += ',';
+    l += code;
+}
+
+// The geographic and geocentric lines of the grid list lines [begin, end), inverted with w
+// (the project's zone on WGS84; through the PROJ engine when one is given: the custom zone),
+// added to lb2 and lb3. A line whose numbers cannot be converted stays out of both.
+void InvertGridLines(ProjEngine* engine, ProjectionState& w, const KoordLines& lb0, std::size_t begin, std::size_t end,
+                     KoordLines& lb2, KoordLines& lb3) {
+    std::string code, geographic, geocentric;
+    for (std::size_t i = begin; i < end; ++i) {
+        TokenCursor tokens(lb0.line(i));
+        const std::string_view name = tokens.next(), e = tokens.next(), n = tokens.next(), h = tokens.next();
+        tokens.next();  // the "0" before the code
+        code.clear();
+        AppendBlanked(code, tokens.rest());
+        const std::string_view trimmedCode = TrimView(code);
+        try {
+            const long double easting = StrToFloatL(e), northing = StrToFloatL(n), height = StrToFloatL(h);
+            if (engine) {
+                ProjInverse(*engine, w, easting, northing);
+            } else {
+                TmInverse(w, easting, northing, w.centralMeridian);
+            }
+            const long double lat = w.latitude, lon = w.longitude;
+            GeodeticToCartesian(w, static_cast<double>(lat), static_cast<double>(lon), static_cast<double>(height));
+            ListLine(geographic, name, lat, lon, height, trimmedCode);
+            ListLine(geocentric, name, w.x, w.y, w.z, trimmedCode);
+            lb2.push_back(geographic);
+            lb3.push_back(geocentric);
+        } catch (const std::exception&) {
+            // A line whose numbers cannot be converted stays out of the working lists.
+        }
+    }
+}
+
+// The name and numbers of a geographic list line (name,lat,lon,h,...), the cursor left at
+// the code.
+void ReadPointNumbers(TokenCursor& tokens, Point& p) {
+    p.name = PadLeft(tokens.next(), 10);
+    p.lat = StrToFloatL(tokens.next());
+    p.lon = StrToFloatL(tokens.next());
+    p.h = StrToFloatL(tokens.next());
+}
+
+// A point of the geographic list for the ITRF output: the code with its separators made
+// blanks, trimmed, "0" read as no code.
+void ReadItrfPoint(std::string_view entry, Point& p) {
+    TokenCursor tokens(entry);
+    ReadPointNumbers(tokens, p);
+    p.code.clear();
+    AppendBlanked(p.code, tokens.rest());
+    p.code.assign(TrimView(p.code));
+    if (p.code == "0") p.code.clear();
+}
+
+// A point of the geographic or shifted geographic list for a shifted output: the code is the
+// next token.
+void ReadShiftedPoint(std::string_view entry, Point& p) {
+    TokenCursor tokens(entry);
+    ReadPointNumbers(tokens, p);
+    p.code = tokens.next();
+}
+
+// The geocentric list line's position moved by the output shift:
+// X' = D + mu X + the rotation terms.
+void ShiftedGeocentric(const ProjectionState::OutputShift& sh, std::string_view entry, long double& X2, long double& Y2,
+                       long double& Z2) {
+    TokenCursor cart(entry);
+    cart.next();
+    const long double X = StrToFloatL(cart.next());
+    const long double Y = StrToFloatL(cart.next());
+    const long double Z = StrToFloatL(cart.next());
+    const long double mx = sh.scale * X, my = sh.scale * Y, mz = sh.scale * Z;
+    X2 = sh.dx + mx + sh.rz * my - sh.ry * mz;
+    Y2 = sh.dy + my + sh.rx * mz - sh.rz * mx;
+    Z2 = sh.dz + mz + sh.ry * mx - sh.rx * my;
+}
+
+}  // namespace
+
 void KoordTab(Session& s) {
     KoordinatTabState& k = s.koord;
     KoordTabData& t = s.koordTab;
@@ -349,82 +486,46 @@ void KoordTab(Session& s) {
     CheckZoneWidth(s);
     ApplyTypeEnables(s);
 
-    // 2: the grid list.
-    t.lb0.clear();
-    t.lb0.reserve(s.listBox2.size());
-    for (const std::string& entry : s.listBox2) {
-        // The name is the first comma field, trimmed, its blanks made '_'; then three tokens
-        // and what is left after them, its separators made blanks.
-        const std::string_view whole = entry;
-        const std::size_t comma = whole.find(',');
-        const std::string_view name = entry.empty() ? std::string_view("0") : TrimView(whole.substr(0, comma));
-        TokenCursor tokens(comma == std::string_view::npos ? std::string_view() : whole.substr(comma + 1));
-        const std::string_view e = tokens.next(), n = tokens.next(), h = tokens.next();
+    // 2: the grid list, one line for each entry. 4: the geographic and geocentric lists,
+    // inverted in the project's zone (the zone of the records, which a zone-mode switch
+    // leaves in place until the next read). Both go in pieces on several threads: each piece
+    // fills lists of its own, with its own working state, and the pieces' lists joined in
+    // order are those of one pass. The custom zone's PROJ engine is the session's: its
+    // inverse runs on this thread alone.
+    const std::size_t n = s.listBox2.size();
+    const std::size_t pieces = PieceCountFor(n, s.workers, kGrain);
+    std::vector<KoordLines> parts(pieces);
+    RunPieces(n, pieces, [&s, &parts](const PieceRange& r) {
         std::string line;
-        line.reserve(entry.size() + 8);
-        for (char c : name) line.push_back(c == ' ' ? '_' : c);
-        for (std::string_view part : {e, n, h}) {
-            line.push_back(',');
-            line += part;
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            GridListLine(line, s.listBox2[i]);
+            parts[r.piece].push_back(line);
         }
-        line.push_back(',');
-        AppendBlanked(line, tokens.rest());
-        t.lb0.push_back(std::move(line));
-    }
-    // 3
-    s.listBox2.clear();
+    });
+    t.lb0.clear();
+    t.lb0.append(parts);
+    // 3: the coordinate list is done with before the geographic lists take their room.
+    std::vector<std::string>().swap(s.listBox2);
     t.lb2.clear();
     t.lb3.clear();
     t.lb5.clear();
-    t.lb2.reserve(t.lb0.size());
-    t.lb3.reserve(t.lb0.size());
-
-    // 4: geographic and geocentric lists, inverted in the project's zone (the zone of the
-    // records, which a zone-mode switch leaves in place until the next read).
+    // 4
     ProjectionState w = s.proj;
     w.a = kWgs84A;
     w.f = kWgs84F;
     const bool custom = s.proj.zoneMode == ZoneCustom;
     if (!custom) PrepareEllipsoid(w, w.zoneScale);
-    std::string code;
-    for (const std::string& entry : t.lb0) {
-        TokenCursor tokens(entry);
-        const std::string_view name = tokens.next(), e = tokens.next(), n = tokens.next(), h = tokens.next();
-        tokens.next();  // the "0" before the code
-        code.clear();
-        AppendBlanked(code, tokens.rest());
-        code.assign(TrimView(code));
-        try {
-            const long double easting = StrToFloatL(e), northing = StrToFloatL(n), height = StrToFloatL(h);
-            if (custom) {
-                ProjInverse(s.projEngine, w, easting, northing);
-            } else {
-                TmInverse(w, easting, northing, w.centralMeridian);
-            }
-            const long double lat = w.latitude, lon = w.longitude;
-            GeodeticToCartesian(w, static_cast<double>(lat), static_cast<double>(lon), static_cast<double>(height));
-            // name,a,b,c,code with the name padded to 10 and the numbers to 11.
-            auto listLine = [&](long double a, long double b, long double c) {
-                std::string l;
-                l.reserve(64 + name.size() + code.size());
-                if (name.size() < 10) l.append(10 - name.size(), ' ');
-                l += name;
-                l += ',';
-                AppendFixed(l, a, 11, 8);
-                l += ',';
-                AppendFixed(l, b, 11, 8);
-                l += ',';
-                AppendFixed(l, c, 11, 4);
-                l += ',';
-                l += code;
-                return l;
-            };
-            t.lb2.push_back(listLine(lat, lon, height));
-            t.lb3.push_back(listLine(w.x, w.y, w.z));
-        } catch (const std::exception&) {
-            // A line whose numbers cannot be converted stays out of the working lists.
-        }
+    std::vector<KoordLines> lb2(custom ? 1 : pieces), lb3(lb2.size());
+    if (custom) {
+        InvertGridLines(&s.projEngine, w, t.lb0, 0, n, lb2[0], lb3[0]);
+    } else {
+        RunPieces(n, pieces, [&](const PieceRange& r) {
+            ProjectionState own = w;
+            InvertGridLines(nullptr, own, t.lb0, r.begin, r.end, lb2[r.piece], lb3[r.piece]);
+        });
     }
+    t.lb2.append(lb2);
+    t.lb3.append(lb3);
     // 5
     Cevir(s);
     Changed(s);
@@ -439,79 +540,89 @@ void Cevir(Session& s) {
     if (counted) out.push_back(std::to_string(t.lb2.size()));
     t.lb5.clear();
 
-    ProjectionState w = OutputState(s);
+    const ProjectionState w = OutputState(s);
     const bool gpx = k.cbTip == KoordGeographic && k.rgDer == KoordGpx;
-    // The GPX document: written only when it is the output (nothing else reads it).
+    const bool shifted = k.cbDatum != KoordItrf;
+    // The GPX document: written only when it is the output (nothing else reads it). Its
+    // points read the clock port, and grid output in the custom zone goes through the
+    // session's PROJ engine: both run on this thread alone.
     std::vector<std::string> gpxLines;
     CurrentRecord scratch;  // GpxPointLine's scratch fields; CurrentRecord is left alone
     auto gpxPoint = [&](const Point& p) {
-        if (!gpx) return;
         gpxLines.push_back(Cp1254ToUtf8(GpxPointLine(p.name + "  " + FormatFixed(p.lat, 11, 8) + "," + FormatFixed(p.lon, 11, 8) + "," +
                                                          FormatFixed(p.h, 11, 4),
                                                      s.clock(), scratch)));
     };
-
-    if (k.cbDatum == KoordItrf) {
-        Composer compose(s, w, false);
-        out.reserve(out.size() + t.lb2.size());
+    const bool oneThread = gpx || (k.cbTip == KoordGrid && s.proj.zoneMode == ZoneCustom);
+    const std::size_t n = shifted ? std::min(t.lb2.size(), t.lb3.size()) : t.lb2.size();
+    const std::size_t pieces = oneThread ? 1 : PieceCountFor(n, s.workers, kGrain);
+    std::vector<std::vector<std::string>> lines(pieces), lb5(pieces);
+    std::vector<char> finished(pieces, 0);
+    auto run = [&](const PieceRange& r) {
+        ProjectionState own = w;
+        Composer compose(s, own, shifted);
         Point p;
-        for (const std::string& entry : t.lb2) {
-            TokenCursor tokens(entry);
-            p.name = PadLeft(tokens.next(), 10);
-            p.lat = StrToFloatL(tokens.next());
-            p.lon = StrToFloatL(tokens.next());
-            p.h = StrToFloatL(tokens.next());
-            p.code.clear();
-            AppendBlanked(p.code, tokens.rest());
-            p.code.assign(TrimView(p.code));
-            if (p.code == "0") p.code.clear();
-            if (p.code == "REF") continue;
-            gpxPoint(p);
-            if (!gpx) out.push_back(compose.line(p));
-        }
-    } else {
-        const ProjectionState::OutputShift& sh = w.outputShift;
-        const std::size_t n = std::min(t.lb2.size(), t.lb3.size());
-        t.lb5.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            TokenCursor tokens(t.lb2[i]);
-            Point p;
-            p.name = PadLeft(tokens.next(), 10);
-            p.lat = StrToFloatL(tokens.next());
-            p.lon = StrToFloatL(tokens.next());
-            p.h = StrToFloatL(tokens.next());
-            p.code = tokens.next();
-            gpxPoint(p);
-            TokenCursor cart(t.lb3[i]);
-            cart.next();
-            const long double X = StrToFloatL(cart.next());
-            const long double Y = StrToFloatL(cart.next());
-            const long double Z = StrToFloatL(cart.next());
-            const long double mx = sh.scale * X, my = sh.scale * Y, mz = sh.scale * Z;
-            const long double X2 = sh.dx + mx + sh.rz * my - sh.ry * mz;
-            const long double Y2 = sh.dy + my + sh.rx * mz - sh.rz * mx;
-            const long double Z2 = sh.dz + mz + sh.ry * mx - sh.rx * my;
-            if (p.code == "REF") continue;
-            CartesianToGeodetic(w, static_cast<double>(X2), static_cast<double>(Y2), static_cast<double>(Z2));
-            t.lb5.push_back(Join("  ", {p.name, FormatFixed(w.latitude, 11, 8), FormatFixed(w.longitude, 11, 8),
-                                        FormatFixed(w.heightL, 11, 4), p.code}));
-        }
-        if (!gpx) {
-            Composer compose(s, w, true);
-            out.reserve(out.size() + t.lb5.size());
-            for (const std::string& entry : t.lb5) {
-                TokenCursor tokens(entry);
-                Point p;
-                p.name = PadLeft(tokens.next(), 10);
-                p.lat = StrToFloatL(tokens.next());
-                p.lon = StrToFloatL(tokens.next());
-                p.h = StrToFloatL(tokens.next());
-                p.code = tokens.next();
+        std::string line;
+        std::vector<std::string>& o = lines[r.piece];
+        if (!shifted) {
+            if (!gpx) o.reserve(r.end - r.begin);
+            for (std::size_t i = r.begin; i < r.end; ++i) {
+                ReadItrfPoint(t.lb2.line(i), p);
                 if (p.code == "REF") continue;
-                out.push_back(compose.line(p));
+                if (gpx) {
+                    gpxPoint(p);
+                } else {
+                    compose.line(line, p);
+                    o.push_back(Exact(line));
+                }
+            }
+        } else {
+            std::vector<std::string>& shiftedLines = lb5[r.piece];
+            shiftedLines.reserve(r.end - r.begin);
+            for (std::size_t i = r.begin; i < r.end; ++i) {
+                ReadShiftedPoint(t.lb2.line(i), p);
+                if (gpx) gpxPoint(p);
+                long double X, Y, Z;
+                ShiftedGeocentric(own.outputShift, t.lb3.line(i), X, Y, Z);
+                if (p.code == "REF") continue;
+                CartesianToGeodetic(own, static_cast<double>(X), static_cast<double>(Y), static_cast<double>(Z));
+                // name  lat  lon  h  code
+                line.clear();
+                line += p.name;
+                line += "  ";
+                AppendFixed(line, own.latitude, 11, 8);
+                line += "  ";
+                AppendFixed(line, own.longitude, 11, 8);
+                line += "  ";
+                AppendFixed(line, own.heightL, 11, 4);
+                line += "  ";
+                line += p.code;
+                shiftedLines.push_back(Exact(line));
+            }
+            if (!gpx) {
+                o.reserve(shiftedLines.size());
+                for (const std::string& entry : shiftedLines) {
+                    ReadShiftedPoint(entry, p);
+                    if (p.code == "REF") continue;
+                    compose.line(line, p);
+                    o.push_back(Exact(line));
+                }
             }
         }
+        finished[r.piece] = 1;
+    };
+    try {
+        RunPieces(n, pieces, run);
+    } catch (...) {
+        // The shifted list as one pass leaves it: the lines before the failing one.
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            for (std::string& l : lb5[piece]) t.lb5.push_back(std::move(l));
+            if (!finished[piece]) break;
+        }
+        throw;
     }
+    AppendPieces(t.lb5, lb5);
+    AppendPieces(out, lines);
 
     t.listUtf8 = gpx;
     if (gpx) {
@@ -539,7 +650,7 @@ void Cevir(Session& s) {
         }
         out.push_back("</gpx>");
     }
-    if (sorted) SortNoCase(out);
+    if (sorted) SortNoCase(out, s.workers);
     t.listSorted = sorted;
     s.listBox2 = std::move(out);
 }
@@ -628,7 +739,7 @@ void KoordinatShown(Session& s) {
         KoordTab(s);
     } else {
         if (s.listBox2.empty() || s.listBox2.front().starts_with('\t')) {
-            s.listBox2 = t.lb0;
+            s.listBox2 = t.lb0.strings();
             t.listSorted = false;
             t.listUtf8 = false;
         }

@@ -12,6 +12,7 @@
 #include "main/core/project/session.h"
 #include "main/core/project/shared_helpers.h"
 #include "main/core/settings/edition.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 
 namespace tv {
@@ -157,17 +158,32 @@ std::string Concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+// The NCN line that the i-th position of the page comes from: the Poligon points, then the
+// Detay points.
+const std::string& PageLine(const Session& s, std::size_t i) {
+    const std::size_t means = s.listBox10.size();
+    return i < means ? s.listBox10[i] : s.listBox11[i - means];
+}
+
+// How many pieces a conversion of n points may be cut into: the custom zone goes through the
+// one PROJ engine of the session and so stays on the calling thread.
+std::size_t ConversionPieces(const Session& s, std::size_t n) {
+    return s.live.zoneChoice == ZoneCustom ? 1 : PieceCountFor(n, s.workers);
+}
+
 // The positions of the Poligon points, then the Detay points, as the project's zone gives them.
 std::vector<GeoPosition> Positions(Session& s) {
-    GridToGeographic geo(s, s.webMap.southern);
-    std::vector<GeoPosition> out;
-    out.reserve(s.listBox10.size() + s.listBox11.size());
-    for (const auto* list : {&s.listBox10, &s.listBox11})
-        for (const std::string& line : *list) {
-            const NcnPoint p = CutNcnLine(line, false);
+    const GridToGeographic start(s, s.webMap.southern);
+    const std::size_t n = s.listBox10.size() + s.listBox11.size();
+    std::vector<GeoPosition> out(n);
+    RunPieces(n, ConversionPieces(s, n), [&](const PieceRange& r) {
+        GridToGeographic geo = start;
+        for (std::size_t i = r.begin; i < r.end; ++i) {
+            const NcnPoint p = CutNcnLine(PageLine(s, i), false);
             geo.convert(p.easting, p.northing);
-            out.push_back({geo.latitude, geo.longitude});
+            out[i] = {geo.latitude, geo.longitude};
         }
+    });
     return out;
 }
 
@@ -213,19 +229,27 @@ std::string JsQuoted(std::string_view utf8) {
 
 namespace {
 
+// The two lines of one point of the page.
+void AppendPointLines(std::string& t, std::string_view name, long double latitude, long double longitude) {
+    // The hint is shown as markup: the name's markup is escaped, then quoted for the script.
+    t += "        myPlacemark = new ymaps.Placemark([";
+    t += GeneralNumber(latitude);
+    t += ", ";
+    t += GeneralNumber(longitude);
+    t += "], { hintContent: ";
+    t += JsQuoted(HtmlEscaped(name));
+    t += "});\r\n            myMap.geoObjects.add(myPlacemark);\r\n";
+}
+
 // The page's text, piece by piece into `out` (a callable taking std::string_view), with the
-// points given by `point(i, name, latitude, longitude)` for i below count.
-template <class Out, class Point>
-void WriteMapPage(const std::string& scriptAddress, GeoPosition centre, std::size_t count, Point&& point, Out&& out) {
+// points' lines appended by `points(t)` (a callable taking std::string& and handing it on
+// through `out` as it grows).
+template <class Out, class Points>
+void WriteMapPage(const std::string& scriptAddress, GeoPosition centre, Points&& points, Out&& out) {
     std::string t;
-    auto line = [&t, &out](std::initializer_list<std::string_view> parts) {
+    auto line = [&t](std::initializer_list<std::string_view> parts) {
         for (auto p : parts) t += p;
         t += "\r\n";
-        // Handed on in pieces of some 64 KiB, so a page of 10^6 points is never held whole.
-        if (t.size() >= (1u << 16)) {
-            out(std::string_view(t));
-            t.clear();
-        }
     };
     line({"<!DOCTYPE html>"});
     line({"<html xmlns=\"http://www.w3.org/1999/xhtml\">"});
@@ -242,15 +266,7 @@ void WriteMapPage(const std::string& scriptAddress, GeoPosition centre, std::siz
     line({"                center: [", GeneralNumber(centre.latitude), ", ", GeneralNumber(centre.longitude), "],"});
     line({"                zoom:14"});
     line({"        });"});
-    std::string name;
-    long double latitude = 0, longitude = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        point(i, name, latitude, longitude);
-        // The hint is shown as markup: the name's markup is escaped, then quoted for the script.
-        line({"        myPlacemark = new ymaps.Placemark([", GeneralNumber(latitude), ", ", GeneralNumber(longitude),
-              "], { hintContent: ", JsQuoted(HtmlEscaped(name)), "});"});
-        line({"            myMap.geoObjects.add(myPlacemark);"});
-    }
+    points(t);
     line({"        }"});
     line({"    </script>"});
     line({"\t<style>"});
@@ -268,7 +284,7 @@ void WriteMapPage(const std::string& scriptAddress, GeoPosition centre, std::siz
           "The map needs network access.\";</script>"});
     line({"</body>"});
     line({"</html>"});
-    if (!t.empty()) out(std::string_view(t));
+    out(std::string_view(t));
 }
 
 }  // namespace
@@ -277,11 +293,9 @@ std::string MapPageText(const std::string& scriptAddress, GeoPosition centre, co
     std::string text;
     text.reserve(1500 + 150 * points.size());
     WriteMapPage(
-        scriptAddress, centre, points.size(),
-        [&points](std::size_t i, std::string& name, long double& latitude, long double& longitude) {
-            name = points[i].name;
-            latitude = points[i].latitude;
-            longitude = points[i].longitude;
+        scriptAddress, centre,
+        [&points](std::string& t) {
+            for (const MapPoint& p : points) AppendPointLines(t, p.name, p.latitude, p.longitude);
         },
         [&text](std::string_view piece) { text += piece; });
     return text;
@@ -297,18 +311,41 @@ void Gog_Htm(Session& s) {
     if (!s.listBox10.empty()) centre = positions.front();
     if (!s.listBox11.empty()) centre = positions[s.listBox10.size()];
     if (s.tempFolder.empty()) throw std::runtime_error("tmp.html: no private temporary folder");
-    // The page goes to the file as it is written: the Poligon points, then the Detay points.
+    // The page goes to the file as it is written: the Poligon points, then the Detay points,
+    // a batch at a time, each batch's lines made in pieces on several threads and written in
+    // order, so a page of 10^6 points is never held whole.
     ReplacingFileWriter file(s.tempFolder / "tmp.html");
-    const std::size_t means = s.listBox10.size();
+    auto write = [&file](std::string_view piece) { file.write(piece); };
+    const std::size_t count = positions.size();
+    // Batches of at most a sixteenth of the page, and no smaller than the pieces' grain, so
+    // the threads' start-ups and waits stay few.
+    constexpr std::size_t kGrainPerPiece = 4096, kMostBatches = 16;
+    const std::size_t most = PieceCountFor(count, s.workers, kGrainPerPiece);
+    const std::size_t batch = std::max(most * kGrainPerPiece, (count + kMostBatches - 1) / kMostBatches);
     WriteMapPage(
-        MapScriptAddress(s), centre, positions.size(),
-        [&](std::size_t i, std::string& name, long double& latitude, long double& longitude) {
-            std::string rest = i < means ? s.listBox10[i] : s.listBox11[i - means];
-            name = Cp1254ToUtf8(Trim(NextCommaField(rest)));
-            latitude = positions[i].latitude;
-            longitude = positions[i].longitude;
+        MapScriptAddress(s), centre,
+        [&](std::string& head) {
+            write(head);
+            head.clear();
+            // Each piece's text, its room taken here on the calling thread, kept from batch to
+            // batch (some 150 bytes a point).
+            std::vector<std::string> texts(most);
+            for (std::string& t : texts) t.reserve((batch / most + 1) * 160);
+            for (std::size_t begin = 0; begin < count; begin += batch) {
+                const std::size_t n = std::min(count - begin, batch);
+                const std::size_t pieces = PieceCountFor(n, s.workers, kGrainPerPiece);
+                RunPieces(n, pieces, [&](const PieceRange& r) {
+                    std::string& t = texts[r.piece];
+                    t.clear();
+                    for (std::size_t i = begin + r.begin; i < begin + r.end; ++i) {
+                        const std::string name = Cp1254ToUtf8(TrimView(NameField(PageLine(s, i))));
+                        AppendPointLines(t, name, positions[i].latitude, positions[i].longitude);
+                    }
+                });
+                for (std::size_t p = 0; p < pieces; ++p) write(texts[p]);
+            }
         },
-        [&file](std::string_view piece) { file.write(piece); });
+        write);
     std::string error;
     if (!file.commit(error)) throw std::runtime_error(error);
     // Kml, which follows at once, uses the same positions.
@@ -355,24 +392,30 @@ void Placemark(const std::string& ncnLine, const GeoPosition& g, bool mean, Emit
 // be writable, so whatever would fail in writing the placemarks fails here, before the
 // document replaces the previous one.
 std::vector<GeoPosition> PlacemarkPositions(Session& s, const LineList& list, const GeoPosition* positions) {
-    GridToGeographic geo(s, s.webMap.southern);
-    std::vector<GeoPosition> out;
-    out.reserve(list.size());
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const NcnPoint p = CutNcnLine(list[k], true);
-        GeoPosition g;
-        if (positions) {
-            g = positions[k];
-        } else {
-            geo.convert(p.easting, p.northing);
-            g = {geo.latitude, geo.longitude};
+    const GridToGeographic start(s, s.webMap.southern);
+    const std::size_t n = list.size();
+    std::vector<GeoPosition> out(n);
+    // Given positions are only checked, which any thread may do; converting may need the
+    // session's PROJ engine.
+    const std::size_t pieces = positions ? PieceCountFor(n, s.workers) : ConversionPieces(s, n);
+    RunPieces(n, pieces, [&](const PieceRange& r) {
+        GridToGeographic geo = start;
+        for (std::size_t k = r.begin; k < r.end; ++k) {
+            const NcnPoint p = CutNcnLine(list[k], true);
+            GeoPosition g;
+            if (positions) {
+                g = positions[k];
+            } else {
+                geo.convert(p.easting, p.northing);
+                g = {geo.latitude, geo.longitude};
+            }
+            if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude)) {
+                DmsXml("", g.latitude);  // raises as the placemark's text would
+                DmsXml("", g.longitude);
+            }
+            out[k] = g;
         }
-        if (!std::isfinite(g.latitude) || !std::isfinite(g.longitude)) {
-            DmsXml("", g.latitude);  // raises as the placemark's text would
-            DmsXml("", g.longitude);
-        }
-        out.push_back(g);
-    }
+    });
     return out;
 }
 
