@@ -5,6 +5,7 @@
 #include <proj.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <functional>
@@ -684,6 +685,85 @@ TEST_F(Rw5Test, OpenedByNameThroughTheDispatcher) {
     EXPECT_EQ(s.listBox1.size(), 1u);
     EXPECT_EQ(ts.dialogs.shown.size(), 2u);
     EXPECT_TRUE(ts.dialogs.shown.back().plain);
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// A job big enough that its point lines are cut ahead in several windows and pieces: points
+// walking through the zone, new bases now and then, and the lines the reading in order has to
+// meet itself (rewritten separators, a base height in a point line, an unreadable height).
+Lines BigJob(int points, int unreadableAt) {
+    Lines job = {"JB,NMBIG,DT05-14-2024,TM07:30:00", "--RTK Method: RTK, Radio",
+                 "--Antenna Type: [GNSS ROVER],RA0.0800m,SHMP0.0450m,L10.0620m", "LS,HR2.000"};
+    auto packed = [](int degrees, long long units) {
+        // degrees, then minutes, seconds and their fraction packed after the point.
+        const long long minutes = units / 600000 % 60, seconds = units / 10000 % 60, fraction = units % 10000;
+        char text[40];
+        std::snprintf(text, sizeof text, "%d.%02lld%02lld%04lld", degrees, minutes, seconds, fraction);
+        return std::string(text);
+    };
+    for (int k = 1; k <= points; ++k) {
+        const std::string lat = "LA" + packed(39, 16000000LL + k * 37LL), lon = "LN" + packed(34, 200000LL + k * 53LL);
+        if (k % 5000 == 1)
+            job.push_back("BP,PNB" + std::to_string(k) + "," + lat + "," + lon + ",EL1215.949,AG1.650");
+        std::string name = "P" + std::to_string(k);
+        std::string height = "EL" + std::to_string(1200 + k % 97) + "." + std::to_string(100 + k % 900);
+        if (k == unreadableAt) height = "ELx";
+        std::string point = "GPS,PN" + name + "," + lat + "," + lon + "," + height + ",--" + (k % 3 ? "YOL" : "\xC7\x45\xDE");
+        if (k % 1000 == 7) point = "GPS,,PN" + name + ",," + lat + "," + lon + "," + height + ",--SINIR";
+        if (k % 1000 == 8) point += ", ,B";
+        if (k % 1000 == 9) point += " --Entered Base HR: 1.700";
+        job.push_back(point);
+        job.push_back(std::string("--HRMS:0.0") + std::to_string(10 + k % 20) + " VRMS:0.041 STATUS:" +
+                      (k % 1000 == 11 ? "F\xDDX" : "FIXED") + " SATS:" + std::to_string(8 + k % 14) + " PDOP:1." +
+                      std::to_string(k % 10));
+        job.push_back("--Valid Readings: 1 of 1");
+        job.push_back("--DT05-14-2024");
+        const int second = 10 + k * 7;
+        char tm[32];
+        std::snprintf(tm, sizeof tm, "--TM%02d:%02d:%02d", 7 + second / 3600 % 12, second / 60 % 60, second % 60);
+        job.push_back(tm);
+    }
+    return job;
+}
+
+struct BigRead {
+    Lines records;
+    std::vector<std::string> messages;
+    std::string easting, northing;
+};
+
+BigRead ReadBig(const Lines& job, int workers) {
+    test::TestSession ts;
+    Session& s = ts.s();
+    s.workers = workers;
+    const auto path = ts.folder / "big.rw5";
+    test::WriteFileBytes(path, test::CrLfLines(job));
+    s.currentFileName = path.string();
+    rw5dosya(s);
+    BigRead r{s.listBox1.lines(), {}, s.rec.easting, s.rec.northing};
+    // The messages without the scratch folder, which differs from session to session.
+    for (const auto& m : ts.dialogs.shown) r.messages.push_back(m.text.substr(m.text.find("big.rw5")));
+    return r;
+}
+
+// Cut ahead on four threads, a big job gives what the reading line by line on one thread gives
+// (the same lines, and the same failure where a point does not read).
+TEST(Rw5BigJob, PiecesGiveWhatOneThreadGives) {
+    for (int unreadableAt : {0, 15500}) {
+        const Lines job = BigJob(16000, unreadableAt);
+        const BigRead one = ReadBig(job, 1), four = ReadBig(job, 4);
+        EXPECT_EQ(four.records, one.records);
+        EXPECT_EQ(four.messages, one.messages);
+        EXPECT_EQ(four.easting, one.easting);
+        EXPECT_EQ(four.northing, one.northing);
+        EXPECT_EQ(one.messages.size(), unreadableAt ? 1u : 0u);
+        EXPECT_GT(one.records.size(), unreadableAt ? 15000u : 16000u);
+    }
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ void ComposeBase(CurrentRecord& r) {
 }
 
 // The point branch. Returns false when the record is incomplete: nothing is composed and
-// nothing is reset.
-bool ComposePoint(CurrentRecord& r) {
+// nothing is reset. latitude and longitude are the values of the record's position texts.
+bool ComposePoint(CurrentRecord& r, long double latitude, long double longitude) {
     if (r.interval == 0) r.interval = 1;
     if (r.epochs == "0") r.epochs.clear();
     if (r.satellites == "Sat") r.satellites.clear();
@@ -151,7 +151,7 @@ bool ComposePoint(CurrentRecord& r) {
     r.pdop = Fixed(StrToFloatL(r.pdop), 4, 2);
     r.line = RecordLineOf(r, vRms);
     // A position of 0/0 is no measurement, however its numbers are written.
-    if (StrToFloatL(r.latitude) == 0 && StrToFloatL(r.longitude) == 0) r.line = ",,,";
+    if (latitude == 0 && longitude == 0) r.line = ",,,";
     return true;
 }
 
@@ -163,11 +163,74 @@ long double PositionNumber(const std::string& text, long double limit, const cha
     return v;
 }
 
-}  // namespace
+constexpr long double kWgs84A = 6378137.0L;
+constexpr long double kWgs84F = 1.0L / 298.257223563L;
 
-void GridKoord(Session& s) {
+// The state set to the WGS84 ellipsoid and prepared at its zone scale. PrepareEllipsoid is
+// left out while the state holds what it gave for these inputs last time (it alone writes
+// the constants, all of them at once, so a match of these few is a match of all).
+void PrepareWgs84(ProjectionState& p, CurrentRecord::GridMemo::Ellipsoid& m) {
+    const bool ready = m.set && p.a == kWgs84A && p.f == kWgs84F && p.k0 == p.zoneScale && p.zoneScale == m.scale &&
+                       p.k0p3 == m.k0p3 && p.c == m.c && p.ep == m.ep && p.footpoint.a == p.a;
+    p.a = kWgs84A;
+    p.f = kWgs84F;
+    if (ready) return;
+    m.set = false;
+    PrepareEllipsoid(p, p.zoneScale);
+    m.set = true;
+    m.scale = p.zoneScale;
+    m.k0p3 = p.k0p3;
+    m.c = p.c;
+    m.ep = p.ep;
+}
+
+// The TM projection of a read position in the state's zone, kept in k when the zone is one
+// of the series.
+void ProjectTm(ProjectionState& p, CurrentRecord::GridMemo::Ellipsoid& m, CurrentRecord::GridMemo::Projection& k,
+               const std::string& latitudeText, const std::string& longitudeText, long double latitude,
+               long double longitude, Session* session) {
+    PrepareWgs84(p, m);
+    TmForward(p, latitude, longitude, session);
+    k.eastingText = Fixed(p.easting, 15, 3);
+    k.northingText = Fixed(p.northing, 15, 3);
+    k.set = p.projectionSet && p.zoneMode != ZoneCustom;
+    if (!k.set) return;
+    k.latitude = latitudeText;
+    k.longitude = longitudeText;
+    k.zoneScale = p.zoneScale;
+    k.centralMeridian = p.centralMeridian;
+    k.falseEasting = p.falseEasting;
+    k.southern = p.southern;
+    k.latitudeValue = latitude;
+    k.longitudeValue = longitude;
+    k.easting = p.easting;
+    k.northing = p.northing;
+}
+
+struct Position {
+    long double latitude, longitude;
+};
+
+// GridKoord; gives the values of the position texts.
+Position ProjectRecord(Session& s) {
     CurrentRecord& r = s.rec;
     ProjectionState& p = s.proj;
+    CurrentRecord::GridMemo& m = r.grid;
+    CurrentRecord::GridMemo::Projection& k = m.projection;
+    // The position projected last, in the same zone: it was read and projected without error.
+    if (k.set && p.projectionSet && p.zoneMode != ZoneCustom && r.latitude == k.latitude && r.longitude == k.longitude &&
+        p.zoneScale == k.zoneScale && p.centralMeridian == k.centralMeridian && p.falseEasting == k.falseEasting &&
+        p.southern == k.southern) {
+        PrepareWgs84(p, m.ellipsoid);
+        p.latitude = k.latitudeValue;
+        p.longitude = k.longitudeValue;
+        p.easting = k.easting;
+        p.northing = k.northing;
+        r.easting = k.eastingText;
+        r.northing = k.northingText;
+        return {k.latitudeValue, k.longitudeValue};
+    }
+    k.set = false;
     const long double latitude = PositionNumber(r.latitude, 90, "latitude");
     const long double longitude = PositionNumber(r.longitude, 360, "longitude");
     p.latitude = latitude;
@@ -176,15 +239,29 @@ void GridKoord(Session& s) {
     // its records were made in until the next read.
     if (p.zoneMode == ZoneCustom) {
         ProjForward(s.projEngine, p, p.projString, latitude, longitude);
-    } else {
-        if (!p.projectionSet) SetupProjection(s);
-        p.a = 6378137.0L;
-        p.f = 1.0L / 298.257223563L;
-        PrepareEllipsoid(p, p.zoneScale);
-        TmForward(p, latitude, longitude, &s);
+        r.easting = Fixed(p.easting, 15, 3);
+        r.northing = Fixed(p.northing, 15, 3);
+        return {latitude, longitude};
     }
-    r.easting = Fixed(p.easting, 15, 3);
-    r.northing = Fixed(p.northing, 15, 3);
+    if (!p.projectionSet) SetupProjection(s);
+    ProjectTm(p, m.ellipsoid, k, r.latitude, r.longitude, latitude, longitude, &s);
+    r.easting = k.eastingText;
+    r.northing = k.northingText;
+    return {latitude, longitude};
+}
+
+}  // namespace
+
+void GridKoord(Session& s) { ProjectRecord(s); }
+
+void ProjectInZone(ProjectionState& p, CurrentRecord::GridMemo::Ellipsoid& ellipsoid, const std::string& latitude,
+                   const std::string& longitude, CurrentRecord::GridMemo::Projection& out) {
+    out.set = false;
+    const long double lat = PositionNumber(latitude, 90, "latitude");
+    const long double lon = PositionNumber(longitude, 360, "longitude");
+    p.latitude = lat;
+    p.longitude = lon;
+    ProjectTm(p, ellipsoid, out, latitude, longitude, lat, lon, nullptr);
 }
 
 ZoneTrial::ZoneTrial(Session& s) : s_(s), additions_(s.listBox1.additions()) {
@@ -201,12 +278,13 @@ void Stryaz(Session& s) {
     if (r.latitude.empty()) return;
     PumpNow(s);
     ZoneTrial trial(s);  // the zone this record would fix stands only if the record is written
-    GridKoord(s);  // a bad latitude or longitude raises to the reader, before any reset
+    // A bad latitude or longitude raises to the reader, before any reset.
+    const Position position = ProjectRecord(s);
     try {
         if (s.antenna.l1.empty()) s.antenna.l1 = "0";
         if (r.baseRecord) {
             ComposeBase(r);
-        } else if (!ComposePoint(r)) {
+        } else if (!ComposePoint(r, position.latitude, position.longitude)) {
             return;
         }
     } catch (const std::exception&) {

@@ -47,6 +47,27 @@ struct CurrentRecord {
     std::string line;  // composition buffer; "OFSET" flags an offset point
     std::string previousBase;
     std::string previousBaseEasting, previousBaseNorthing;
+    // What GridKoord worked out last. A point's position is projected when its record is
+    // composed and again when the next point begins, and the ellipsoid is prepared for every
+    // position; both are kept here and used again only while the texts and the zone they were
+    // made from are the same (each use compares them), so they give what working them out
+    // again gives.
+    struct GridMemo {
+        // The constants PrepareEllipsoid gave the WGS84 ellipsoid at this scale.
+        struct Ellipsoid {
+            bool set = false;
+            long double scale = 0, k0p3 = 0, c = 0, ep = 0;
+        } ellipsoid;
+        // A position projected in a zone of the series (not the custom zone), and its results.
+        struct Projection {
+            bool set = false;
+            std::string latitude, longitude;
+            long double zoneScale = 0, centralMeridian = 0, falseEasting = 0;
+            bool southern = false;
+            long double latitudeValue = 0, longitudeValue = 0, easting = 0, northing = 0;
+            std::string eastingText, northingText;
+        } projection;
+    } grid;
 };
 
 // The sorted record list (ListBox1): CP1254 lines in ascending order of a deterministic,
@@ -107,11 +128,17 @@ struct ToolPointArrays {
     void clear() { *this = ToolPointArrays{}; }
 };
 
+struct ProjectionState;
+
 void GridKoord(Session& s);
+// What GridKoord leaves in the record's memo for these position texts in the state's zone,
+// worked out on a state of the caller's own (a copy of a zone that is set, not the custom
+// one) with an ellipsoid memo of its own: so the projection of a position can be worked out
+// ahead, on another thread, and handed to the record's memo. Raises where GridKoord raises.
+void ProjectInZone(ProjectionState& p, CurrentRecord::GridMemo::Ellipsoid& ellipsoid, const std::string& latitude,
+                   const std::string& longitude, CurrentRecord::GridMemo::Projection& out);
 void Stryaz(Session& s);
 void gpsdosya(Session& s);
-
-struct ProjectionState;
 
 // The project's zone is fixed by the first record that is written. While the zone is still
 // open, a ZoneTrial around the steps that fix it (GridKoord, SetupProjection) and write the

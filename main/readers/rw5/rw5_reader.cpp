@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "main/core/text/datetime.h"
 #include "main/core/files/dispatcher.h"
@@ -18,6 +22,7 @@
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
 #include "main/core/project/shared_helpers.h"
+#include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 #include "main/readers/common/reader_common.h"
 
@@ -192,6 +197,96 @@ long long GtSeconds(std::string text) {
     return TruncToInteger(StrToFloatL(text) / 1000.0L);
 }
 
+// The fields a point line gives of itself, as pointRecord cuts them from the line (after the
+// rewrites of readLine). Fields is CurrentRecord or PointFields.
+template <class Fields>
+void CutPointFields(std::string& l, bool landStarJob, Fields& to) {
+    l.erase(0, std::min<std::size_t>(4, l.size()));
+    to.pointName = Drop(NextCommaField(l), 2);
+    for (auto p = l.find("E,"); p != std::string::npos; p = l.find("E,", p + 2)) l[p + 1] = 'L';
+    to.latitude = DmsTextToDegrees(NextCommaField(l), landStarJob);
+    to.longitude = DmsTextToDegrees(NextCommaField(l), landStarJob);
+    to.ellHeight = Drop(NextCommaField(l), 2);
+    to.code = "," + Drop(NextToken(l), 2);
+}
+
+// The kinds of line the reading in order tells apart.
+enum class LineKind : std::uint8_t {
+    None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
+    ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
+    VrmsAvg, Antenna, GridLine
+};
+LineKind KindOf(std::string_view line);
+
+// What a line is, found ahead of the reading in order. A plain line holds none of the texts
+// that readLine rewrites or cuts off before it asks for the kind, so its kind is that of the
+// line as it stands.
+struct LineNote {
+    bool plain = false;
+    bool offset = false;  // the line begins "--Offset GPS"
+    LineKind kind = LineKind::None;
+};
+
+// A point line cut ahead of the reading in order, with the projection of its position.
+struct PointFields {
+    std::size_t index = 0;  // the line's index
+    std::string pointName, latitude, longitude, ellHeight, code;
+    long double ellHeightValue = 0;
+    CurrentRecord::GridMemo::Projection projection;  // set when the zone was known
+};
+
+// The point lines of a window of lines, cut ahead of the reading in order: a list per piece,
+// each in line order. The lists and the notes are made ready (and keep their room from window
+// to window) on the reading thread, so that their memory is not held by the threads that fill
+// them after the read.
+struct PointWindow {
+    std::size_t begin = 0, end = 0;
+    std::vector<std::vector<PointFields>> lists;
+    std::vector<LineNote> notes;  // a note per line of the window
+};
+
+// Notes the lines of the window and cuts its plain point lines on several threads, with their
+// projections in the zone when one is given (a copy of the project's zone, read by every
+// piece).
+void CutPointsAhead(const std::vector<std::string>& lines, bool landStarJob, const ProjectionState* zone,
+                    PointWindow& window) {
+    RunPieces(window.end - window.begin, window.lists.size(), [&](const PieceRange& piece) {
+        std::optional<ProjectionState> state;
+        if (zone) state.emplace(*zone);
+        CurrentRecord::GridMemo::Ellipsoid ellipsoid;
+        std::vector<PointFields>& found = window.lists[piece.piece];
+        std::string l;
+        for (std::size_t i = window.begin + piece.begin; i < window.begin + piece.end; ++i) {
+            const std::string& raw = lines[i];
+            LineNote& note = window.notes[i - window.begin];
+            note.plain = !Contains(raw, "--Entered Base HR:") && !Contains(raw, "F\xDDX") && !Contains(raw, ",,");
+            if (!note.plain) continue;
+            note.kind = KindOf(raw);
+            note.offset = raw.starts_with("--Offset GPS");
+            if (note.kind != LineKind::Point) continue;
+            // pointRecord's own rewrite.
+            l.assign(raw);
+            if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+            PointFields& f = found.emplace_back();
+            try {
+                CutPointFields(l, landStarJob, f);
+                f.ellHeightValue = StrToFloatL(f.ellHeight);
+            } catch (const std::exception&) {
+                found.pop_back();
+                continue;
+            }
+            f.index = i;
+            if (state) {
+                try {
+                    ProjectInZone(*state, ellipsoid, f.latitude, f.longitude, f.projection);
+                } catch (const std::exception&) {
+                    f.projection.set = false;
+                }
+            }
+        }
+    });
+}
+
 // The state of one read that the own reading and the first pass share.
 class Rw5Read {
 public:
@@ -201,21 +296,19 @@ public:
     void firstPass();
     void ownReading();
 
-    enum class Kind {
-        None, Hrms, BaseRodHgt, Rms, Entered, Base, Point, Okuma, Dt, Tm, RtkMethod, G0, Valid,
-        ModeType, FixedReadings, HrmsAvg, PdopAvg, NumberOfSats, Gt, Ortalama, LineSetup,
-        VrmsAvg, Antenna, GridLine
-    };
+    using Kind = LineKind;
 
 private:
-    static Kind KindOf(std::string_view line);
-
+    bool firstPassLine(std::size_t index, MarkerSet markers);
     void firstPassGt(std::string line);
-    void readLine(std::size_t index);
+    void readLine(std::size_t index, PointFields* ahead, const LineNote* note);
     // The line actions work on the read's line buffer and may change it.
     void qualityLine(std::string& l);
     void baseRecord(std::size_t index);
     void pointRecord(std::string& l);
+    void pointRecord(PointFields& f);
+    void pointStarts();
+    void pointHeight(long double ellHeight);
     void gpsTime(std::string& l);
     void gridLine(std::string& l);
     void antennaLine(std::string& l);
@@ -308,97 +401,123 @@ void Rw5Read::startRead() {
 }
 
 void Rw5Read::firstPass() {
+    // The markers of the lines are found on several threads, a window of lines at a time,
+    // and the lines are then taken one after another as the markers direct. The windows
+    // grow, so a pass that ends in the first lines looks at few more.
+    std::vector<MarkerSet> found;
+    std::size_t window = 4096;
+    for (std::size_t start = 0; start < lines_.size(); start += window, window = std::min<std::size_t>(window * 2, 1 << 18)) {
+        const std::size_t count = std::min(window, lines_.size() - start);
+        found.resize(count);
+        RunPieces(count, PieceCountFor(count, s_.workers), [&](const PieceRange& piece) {
+            for (std::size_t k = piece.begin; k < piece.end; ++k) found[k] = FindMarkers(lines_[start + k]);
+        });
+        for (std::size_t k = 0; k < count; ++k) {
+            // Most lines hold no marker but a point record's: once the job's time is set
+            // such a line only notes the point record, unless it is the "--GT" line that ends
+            // the pass.
+            MarkerSet m = found[k];
+            const bool pointMarkerOnly = m.none() || (m.count() == 1 && m[MGpsPn]);
+            if (pointMarkerOnly && !r_.date.empty() && !topSurvJob_) {
+                if (m[MGpsPn]) gpsRecordSeen_ = true;
+                if (!gpsRecordSeen_ || !lines_[start + k].starts_with("--GT")) continue;
+            }
+            if (!firstPassLine(start + k, m)) return;
+        }
+    }
+}
+
+// One line of the first pass, whose markers are m; false when the pass ends with it.
+bool Rw5Read::firstPassLine(std::size_t i, MarkerSet m) {
     auto& f = s_.flags;
     auto& j = f.rw5;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        // The line as this pass reads it; a copy is made only when a rewrite changes it, and
-        // the copy is searched again.
-        std::string edited;
-        std::string_view c = lines_[i];
-        MarkerSet m = FindMarkers(c);
-        if (m[MLineSetup] && m[MJobWord]) {
-            edited = ReplaceAll(c, "JB,", " ");
-            c = edited;
-            m = FindMarkers(c);
-        }
-        if (m[MNamelessBase]) {
-            edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
-            lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
-            c = edited;
-            m = FindMarkers(c);
-        }
-        if (m[MJobLine]) {
-            std::string l(c);
-            NextCommaField(l);
-            NextCommaField(l);
-            std::string d = NextToken(l);
-            std::string t = NextToken(l);
-            year_ = static_cast<int>(StrToInt(Mid(d, 9, 4)));
-            month_ = static_cast<int>(StrToInt(Mid(d, 3, 2)));
-            day_ = static_cast<int>(StrToInt(Mid(d, 6, 2)));
-            hour_ = static_cast<int>(StrToInt(Mid(t, 3, 2)));
-            minute_ = static_cast<int>(StrToInt(Mid(t, 6, 2)));
-            second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
-        }
-        // Program markers.
-        if (m[MHiSurvey]) j.hiSurveyJob = true;
-        if (m[MMSurvey]) j.mSurveyJob = true;
-        if (m[MGeoSurv]) j.geoSurvJob = true;
-        if (m[MLandStar]) f.landStarJob = true;
-        if (m[MNuwa]) f.nuwaJob = true;
-        if (m[MZolt]) j.zoltJob = true;
-        if (m[MTopSurv] || m[MMagnet]) topSurvJob_ = true;
-        if (m[MZmax]) zmaxRadio_ = true;
-        if (m[MSurPro]) r_.keepBaseHeight = true;
-        if (m[MSurPad]) j.surPadJob = true;
-        if (m[MGpsPn]) gpsRecordSeen_ = true;
+    // The line as this pass reads it; a copy is made only when a rewrite changes it, and
+    // the copy is searched again.
+    std::string edited;
+    std::string_view c = lines_[i];
+    if (m[MLineSetup] && m[MJobWord]) {
+        edited = ReplaceAll(c, "JB,", " ");
+        c = edited;
+        m = FindMarkers(c);
+    }
+    if (m[MNamelessBase]) {
+        edited = ReplaceAll(c, "BP,,", "BP,PNREF,");
+        lines_[i] = ReplaceAll(lines_[i], "BP,,", "BP,PNREF,");
+        c = edited;
+        m = FindMarkers(c);
+    }
+    if (m[MJobLine]) {
+        std::string l(c);
+        NextCommaField(l);
+        NextCommaField(l);
+        std::string d = NextToken(l);
+        std::string t = NextToken(l);
+        year_ = static_cast<int>(StrToInt(Mid(d, 9, 4)));
+        month_ = static_cast<int>(StrToInt(Mid(d, 3, 2)));
+        day_ = static_cast<int>(StrToInt(Mid(d, 6, 2)));
+        hour_ = static_cast<int>(StrToInt(Mid(t, 3, 2)));
+        minute_ = static_cast<int>(StrToInt(Mid(t, 6, 2)));
+        second_ = static_cast<int>(StrToInt(Mid(t, 9, 2)));
+    }
+    // Program markers.
+    if (m[MHiSurvey]) j.hiSurveyJob = true;
+    if (m[MMSurvey]) j.mSurveyJob = true;
+    if (m[MGeoSurv]) j.geoSurvJob = true;
+    if (m[MLandStar]) f.landStarJob = true;
+    if (m[MNuwa]) f.nuwaJob = true;
+    if (m[MZolt]) j.zoltJob = true;
+    if (m[MTopSurv] || m[MMagnet]) topSurvJob_ = true;
+    if (m[MZmax]) zmaxRadio_ = true;
+    if (m[MSurPro]) r_.keepBaseHeight = true;
+    if (m[MSurPad]) j.surPadJob = true;
+    if (m[MGpsPn]) gpsRecordSeen_ = true;
 
-        // Ending markers: the first one in the table's order decides and ends the pass.
-        const Ending* ending = nullptr;
-        for (const auto& e : kEndings) {
-            if (m[e.marker]) {
-                ending = &e;
-                break;
-            }
-        }
-        if (ending) {
-            switch (ending->job) {
-            case EndJob::Fjd: j.fjdJob = true; break;
-            case EndJob::RtkGo: j.rtkGoJob = true; break;
-            case EndJob::Satlab: j.satlabJob = true; break;
-            case EndJob::DecimalComma: r_.keepTime1 = true; f.decimalCommaJob = true; break;
-            case EndJob::Stonex: r_.keepTime1 = true; j.stonexJob = true; break;
-            case EndJob::SSurvey: r_.keepTime2 = true; break;
-            case EndJob::ConstantsOnly: break;
-            }
-            if (ending->antenna.l1) SetAntenna(s_, ending->antenna);
-            break;
-        }
-
-        // Equipment markers.
-        for (const auto& e : kEquipment) {
-            if (!m[e.marker]) continue;
-            if (e.keepTime1)
-                r_.keepTime1 = true;
-            else
-                survXJob_ = true;
-            SetAntenna(s_, e.antenna);
-        }
-
-        if (r_.date.empty()) {
-            try {
-                r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
-            } catch (const std::exception&) {
-                r_.recordTime = s_.clock().now();
-            }
-            setDateTimeFromRecordTime();
-        }
-        if (topSurvJob_) break;
-        if (StartsWith(c, "--GT") && gpsRecordSeen_) {
-            firstPassGt(std::string(c));
+    // Ending markers: the first one in the table's order decides and ends the pass.
+    const Ending* ending = nullptr;
+    for (const auto& e : kEndings) {
+        if (m[e.marker]) {
+            ending = &e;
             break;
         }
     }
+    if (ending) {
+        switch (ending->job) {
+        case EndJob::Fjd: j.fjdJob = true; break;
+        case EndJob::RtkGo: j.rtkGoJob = true; break;
+        case EndJob::Satlab: j.satlabJob = true; break;
+        case EndJob::DecimalComma: r_.keepTime1 = true; f.decimalCommaJob = true; break;
+        case EndJob::Stonex: r_.keepTime1 = true; j.stonexJob = true; break;
+        case EndJob::SSurvey: r_.keepTime2 = true; break;
+        case EndJob::ConstantsOnly: break;
+        }
+        if (ending->antenna.l1) SetAntenna(s_, ending->antenna);
+        return false;
+    }
+
+    // Equipment markers.
+    for (const auto& e : kEquipment) {
+        if (!m[e.marker]) continue;
+        if (e.keepTime1)
+            r_.keepTime1 = true;
+        else
+            survXJob_ = true;
+        SetAntenna(s_, e.antenna);
+    }
+
+    if (r_.date.empty()) {
+        try {
+            r_.recordTime = EncodeDateTime(year_, month_, day_, hour_, minute_, second_, 0);
+        } catch (const std::exception&) {
+            r_.recordTime = s_.clock().now();
+        }
+        setDateTimeFromRecordTime();
+    }
+    if (topSurvJob_) return false;
+    if (StartsWith(c, "--GT") && gpsRecordSeen_) {
+        firstPassGt(std::string(c));
+        return false;
+    }
+    return true;
 }
 
 // The first "--GT" line after a point record fixes the job's first time, 15 s early.
@@ -418,45 +537,45 @@ void Rw5Read::firstPassGt(std::string l) {
 // ("okuma" 1, "G0," 3, "Fixed Readings" 5), so that the later of two matching tests decides.
 struct PrefixTest {
     std::string_view text;
-    Rw5Read::Kind kind;
+    LineKind kind;
     int rank;
 };
 constexpr PrefixTest kPrefixTests[] = {
-    {"--HHRMS:", Rw5Read::Kind::Hrms, 0},
-    {"--HRMS:", Rw5Read::Kind::Hrms, 0},
-    {"--HSDV:", Rw5Read::Kind::Hrms, 0},
-    {"--HSIG:", Rw5Read::Kind::Hrms, 0},
-    {"--Base Rod Hgt:", Rw5Read::Kind::BaseRodHgt, 0},
-    {"--RMS:", Rw5Read::Kind::Rms, 0},
-    {"--Entered ", Rw5Read::Kind::Entered, 0},
-    {"--DT", Rw5Read::Kind::Dt, 2},
-    {"--TM", Rw5Read::Kind::Tm, 2},
-    {"--RTK Method:", Rw5Read::Kind::RtkMethod, 2},
-    {"--Equipment: ", Rw5Read::Kind::RtkMethod, 2},
-    {"--Valid", Rw5Read::Kind::Valid, 4},
-    {"--ModeType:", Rw5Read::Kind::ModeType, 4},
-    {"--ERMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--HRMS Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--HSDV Avg:", Rw5Read::Kind::HrmsAvg, 6},
-    {"--PDOP Avg:", Rw5Read::Kind::PdopAvg, 6},
-    {"--Number of S", Rw5Read::Kind::NumberOfSats, 6},
-    {"--GT", Rw5Read::Kind::Gt, 6},
-    {"--Ortalama u", Rw5Read::Kind::Ortalama, 6},
-    {"--VRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--VSDV Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--NRMS Avg:", Rw5Read::Kind::VrmsAvg, 6},
-    {"--Antenna", Rw5Read::Kind::Antenna, 6},
-    {"--GS,PN", Rw5Read::Kind::GridLine, 6},
+    {"--HHRMS:", LineKind::Hrms, 0},
+    {"--HRMS:", LineKind::Hrms, 0},
+    {"--HSDV:", LineKind::Hrms, 0},
+    {"--HSIG:", LineKind::Hrms, 0},
+    {"--Base Rod Hgt:", LineKind::BaseRodHgt, 0},
+    {"--RMS:", LineKind::Rms, 0},
+    {"--Entered ", LineKind::Entered, 0},
+    {"--DT", LineKind::Dt, 2},
+    {"--TM", LineKind::Tm, 2},
+    {"--RTK Method:", LineKind::RtkMethod, 2},
+    {"--Equipment: ", LineKind::RtkMethod, 2},
+    {"--Valid", LineKind::Valid, 4},
+    {"--ModeType:", LineKind::ModeType, 4},
+    {"--ERMS Avg:", LineKind::HrmsAvg, 6},
+    {"--HRMS Avg:", LineKind::HrmsAvg, 6},
+    {"--HSDV Avg:", LineKind::HrmsAvg, 6},
+    {"--PDOP Avg:", LineKind::PdopAvg, 6},
+    {"--Number of S", LineKind::NumberOfSats, 6},
+    {"--GT", LineKind::Gt, 6},
+    {"--Ortalama u", LineKind::Ortalama, 6},
+    {"--VRMS Avg:", LineKind::VrmsAvg, 6},
+    {"--VSDV Avg:", LineKind::VrmsAvg, 6},
+    {"--NRMS Avg:", LineKind::VrmsAvg, 6},
+    {"--Antenna", LineKind::Antenna, 6},
+    {"--GS,PN", LineKind::GridLine, 6},
 };
 
 // The kind of a line: the tests of the table in its order, the last one that matches decides.
 // A record line (base, point, line setup) is always its record, even when a later test that
 // searches the whole line (a code "okuma", a name holding "G0,") matches too.
-Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
-    if (l.starts_with("BP,")) return Kind::Base;
-    if (l.starts_with("GPS,P")) return Kind::Point;
-    if (l.starts_with("LS,HR")) return Kind::LineSetup;
-    Kind k = Kind::None;
+LineKind KindOf(std::string_view l) {
+    if (l.starts_with("BP,")) return LineKind::Base;
+    if (l.starts_with("GPS,P")) return LineKind::Point;
+    if (l.starts_with("LS,HR")) return LineKind::LineSetup;
+    LineKind k = LineKind::None;
     int rank = -1;
     if (l.size() > 2 && l[0] == '-' && l[1] == '-') {
         for (const auto& t : kPrefixTests) {
@@ -469,39 +588,102 @@ Rw5Read::Kind Rw5Read::KindOf(std::string_view l) {
     }
     auto holds = [&](std::string_view part) { return l.find(part) != std::string_view::npos; };
     if (rank < 1 && holds("okuma")) {
-        k = Kind::Okuma;
+        k = LineKind::Okuma;
         rank = 1;
     }
     if (rank < 3 && holds("G0,")) {
-        k = Kind::G0;
+        k = LineKind::G0;
         rank = 3;
     }
-    if (rank < 5 && holds("Fixed Readings")) k = Kind::FixedReadings;
+    if (rank < 5 && holds("Fixed Readings")) k = LineKind::FixedReadings;
     return k;
 }
 
+// The lines are read in order, a window at a time. While a window is read, the point lines of
+// the next one are cut and their positions projected on other threads (what a point line gives
+// of itself depends on nothing read before it, and its projection only on the zone, which the
+// record's memo checks when the record is composed); a line that does not cut cleanly is left
+// to the reading in order, which meets its error where it always did. With one thread to
+// work on, every line is read in order.
 void Rw5Read::ownReading() {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        ReportLineProgress(s_, i, lines_.size());
-        s_.dispatch.readerLine = i + 1;
-        readLine(i);
+    constexpr std::size_t kWindow = 1 << 17;
+    const std::size_t n = lines_.size();
+    const bool ahead = PieceCountFor(kWindow, s_.workers, 1) > 1;
+    PointWindow current, next;
+    std::future<void> cutting;  // declared after the windows: ends before they go
+    std::size_t mostPoints = 0;  // of a piece of a window read so far
+    auto startCutting = [&](std::size_t begin) {
+        next.begin = begin;
+        next.end = std::min(n, begin + kWindow);
+        for (auto& list : next.lists) list.clear();
+        next.notes.clear();
+        if (!ahead || begin >= n) return;
+        const std::size_t count = next.end - next.begin, pieces = PieceCountFor(count, s_.workers);
+        next.lists.resize(pieces);
+        next.notes.resize(count);
+        // Room for as many point lines as the fullest piece had, or for one line in four.
+        const std::size_t room = mostPoints ? mostPoints + mostPoints / 4 : count / pieces / 4;
+        for (auto& list : next.lists) list.reserve(room);
+        std::optional<ProjectionState> zone;
+        if (s_.proj.projectionSet && s_.proj.zoneMode != ZoneCustom) zone.emplace(s_.proj);
+        try {
+            cutting = std::async(std::launch::async, [this, &next, zone = std::move(zone), landStar = s_.flags.landStarJob] {
+                CutPointsAhead(lines_, landStar, zone ? &*zone : nullptr, next);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the window is read in order.
+            for (auto& list : next.lists) list.clear();
+            next.notes.clear();
+        }
+    };
+    startCutting(0);
+    for (std::size_t start = 0; start < n; start += kWindow) {
+        if (cutting.valid()) cutting.get();
+        std::swap(current, next);
+        for (const auto& list : current.lists) mostPoints = std::max(mostPoints, list.size());
+        startCutting(start + kWindow);
+        // The pieces' point lines, in line order.
+        std::size_t piece = 0, k = 0;
+        for (std::size_t i = current.begin; i < current.end; ++i) {
+            ReportLineProgress(s_, i, n);
+            s_.dispatch.readerLine = i + 1;
+            while (piece < current.lists.size() && k == current.lists[piece].size()) ++piece, k = 0;
+            PointFields* cut =
+                piece < current.lists.size() && current.lists[piece][k].index == i ? &current.lists[piece][k++] : nullptr;
+            readLine(i, cut, current.notes.empty() ? nullptr : &current.notes[i - current.begin]);
+        }
     }
     s_.dispatch.readerLine = 0;
     Stryaz(s_);  // the last point
 }
 
-void Rw5Read::readLine(std::size_t index) {
+void Rw5Read::readLine(std::size_t index, PointFields* ahead, const LineNote* note) {
     auto& j = s_.flags.rw5;
+    if (ahead) {
+        // A plain point line cut ahead.
+        if (j.geoSurvJob) {
+            gpsRecordSeen_ = true;
+            j.dateFromGpsTime = false;
+        }
+        pointRecord(*ahead);
+        return;
+    }
     std::string& l = line_;
     l.assign(lines_[index]);
-    if (Contains(l, "--Entered Base HR:")) {
-        l = Drop(l, 18);
-        r_.baseAntennaHeight = NextToken(l);
+    Kind kind;
+    if (note && note->plain) {
+        if (note->offset) r_.line = "OFSET";
+        kind = note->kind;
+    } else {
+        if (Contains(l, "--Entered Base HR:")) {
+            l = Drop(l, 18);
+            r_.baseAntennaHeight = NextToken(l);
+        }
+        if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
+        if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
+        if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
+        kind = KindOf(l);
     }
-    if (Contains(l, "F\xDDX")) l = ReplaceAll(l, "F\xDDX", "FIX");
-    if (Contains(l, ",,")) l = ReplaceAll(l, ",,", "");
-    if (StartsWith(l, "--Offset GPS")) r_.line = "OFSET";
-    Kind kind = KindOf(l);
     if (j.geoSurvJob) {
         gpsRecordSeen_ = true;
         j.dateFromGpsTime = false;
@@ -716,6 +898,27 @@ void Rw5Read::baseRecord(std::size_t index) {
 void Rw5Read::pointRecord(std::string& l) {
     Stryaz(s_);  // the previous point
     if (Contains(l, ", ,")) l = ReplaceAll(l, ", ,", "_");
+    pointStarts();
+    CutPointFields(l, s_.flags.landStarJob, r_);
+    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+    pointHeight(StrToFloatL(r_.ellHeight));
+}
+
+// pointRecord of a line cut ahead.
+void Rw5Read::pointRecord(PointFields& f) {
+    Stryaz(s_);  // the previous point
+    pointStarts();
+    r_.pointName = std::move(f.pointName);
+    r_.latitude = std::move(f.latitude);
+    r_.longitude = std::move(f.longitude);
+    r_.ellHeight = std::move(f.ellHeight);
+    r_.code = std::move(f.code);
+    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+    pointHeight(f.ellHeightValue);
+    if (f.projection.set) r_.grid.projection = std::move(f.projection);
+}
+
+void Rw5Read::pointStarts() {
     r_.status = "FLOAT";
     r_.baseRecord = false;
     if (!topSurvJob_) {
@@ -723,17 +926,11 @@ void Rw5Read::pointRecord(std::string& l) {
         r_.time.clear();
     }
     gpsRecordSeen_ = true;
-    l.erase(0, std::min<std::size_t>(4, l.size()));
-    r_.pointName = Drop(NextCommaField(l), 2);
-    for (auto p = l.find("E,"); p != std::string::npos; p = l.find("E,", p + 2)) l[p + 1] = 'L';
-    r_.latitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
-    r_.longitude = DmsTextToDegrees(NextCommaField(l), s_.flags.landStarJob);
-    r_.ellHeight = Drop(NextCommaField(l), 2);
-    r_.code = "," + Drop(NextToken(l), 2);
-    if (r_.antennaHeight.empty()) r_.antennaHeight = "0.0";
+}
 
+// The point's height from its ellipsoidal height e.
+void Rw5Read::pointHeight(long double e) {
     const auto& j = s_.flags.rw5;
-    long double e = StrToFloatL(r_.ellHeight);
     long double h;
     if (j.surPadJob)
         h = e - shmp_.of(s_.antenna.shmp) - antennaHeight_.of(r_.antennaHeight) - l1_.of(s_.antenna.l1);
