@@ -109,7 +109,7 @@ double SlackBytes(const std::vector<std::string>& v) {
         if (x.capacity() > 15) b += static_cast<double>(x.capacity() - x.size());
     return b;
 }
-double Bytes(const tv::KoordLines& v) { return static_cast<double>(v.bytes()); }
+double Bytes(const tv::TextLines& v) { return static_cast<double>(v.heapBytes()); }
 
 // Every list and view an open leaves, one after the other, to compare the output of two
 // builds byte for byte (TARVOLINE_MEMORY_DUMP names the file; the benchmark then writes it).

@@ -86,9 +86,9 @@ Outputs Build(int workers) {
     s.listBox2 = CoordinateList();
     KoordTab(s);
     Outputs o;
-    o.lb0 = s.koordTab.lb0;
-    o.lb2 = s.koordTab.lb2;
-    o.lb3 = s.koordTab.lb3;
+    o.lb0 = s.koordTab.lb0.strings();
+    o.lb2 = s.koordTab.lb2.strings();
+    o.lb3 = s.koordTab.lb3.strings();
     o.shown.push_back(s.listBox2);
     o.shifted.push_back(s.koordTab.lb5);
     for (const Choice& c : Choices()) {
@@ -135,20 +135,20 @@ TEST(KoordTabPieces, FourThreadsGiveWhatOneGives) {
 
 // The working lists' store: pieces (an empty one, an empty line) joined after the list's own
 // lines keep every line and its order; the copy for the shown list has the same lines.
-TEST(KoordLines, PiecesJoinedInOrder) {
-    KoordLines l{"a,1", ""};
-    std::vector<KoordLines> pieces(3);
+TEST(TextLines, PiecesJoinedInOrder) {
+    TextLines l{"a,1", ""};
+    std::vector<TextLines> pieces(3);
     pieces[0].push_back("b,2");
     pieces[2].push_back("");
     pieces[2].push_back("c,3");
-    l.append(pieces);
+    l.appendPieces(pieces);
     const std::vector<std::string> want = {"a,1", "", "b,2", "", "c,3"};
     ASSERT_EQ(l.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l.line(i), want[i]) << i;
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(l[i], want[i]) << i;
     EXPECT_EQ(l.strings(), want);
     EXPECT_TRUE(pieces[2].empty());
-    EXPECT_EQ(l, (KoordLines{"a,1", "", "b,2", "", "c,3"}));
-    EXPECT_FALSE(l == (KoordLines{"a,1", "b,2", "", "", "c,3"}));
+    EXPECT_EQ(l, (TextLines{"a,1", "", "b,2", "", "c,3"}));
+    EXPECT_FALSE(l == (TextLines{"a,1", "b,2", "", "", "c,3"}));
 }
 
 }  // namespace

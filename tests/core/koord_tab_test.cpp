@@ -106,7 +106,7 @@ TEST(KoordTab, WorkingListsFromTheCoordinateList) {
     EXPECT_TRUE(t.lb2[1].ends_with("  100.0000,KOD A")) << t.lb2[1];
 
     // Against GeographicLib: the inverse in the project's zone and the geocentric position.
-    std::string l2 = t.lb2[1], l3 = t.lb3[1];
+    std::string l2(t.lb2[1]), l3(t.lb3[1]);
     EXPECT_EQ(NextToken(l2), "P_1");
     const double lat = StrToFloat(NextToken(l2)), lon = StrToFloat(NextToken(l2));
     // Grid coordinates to the millimetre are 1e-8° apart.
@@ -425,7 +425,7 @@ TEST(KoordTab, CustomProjModeInvertsAndProjectsWithTheDefinition) {
     f.s.listBox2 = {CoordLine("C1", 412345.678, 4432100.123, 55, "K")};
     KoordTab(f.s);
     ASSERT_EQ(f.s.koordTab.lb2.size(), 1u);
-    std::string l2 = f.s.koordTab.lb2[0];
+    std::string l2(f.s.koordTab.lb2[0]);
     NextToken(l2);
     PJ_COORD c = proj_trans(inv.pj, PJ_FWD, proj_coord(412345.678, 4432100.123, 0, 0));
     EXPECT_NEAR(StrToFloat(NextToken(l2)), proj_todeg(c.lp.phi), 2e-8);

@@ -367,8 +367,8 @@ void Harness::run(const std::uint8_t* data, std::size_t size, bool allZoneModes)
             st.views(s, bytes, st.target.kind == InputKind::Koordinat);
         else
             st.open(s);
-        st.checkNumbers(s.koordTab.lb2, "geographic list");
-        st.checkNumbers(s.koordTab.lb3, "geocentric list");
+        st.checkNumbers(s.koordTab.lb2.strings(), "geographic list");
+        st.checkNumbers(s.koordTab.lb3.strings(), "geocentric list");
         st.records = s.listBox1.size();
         st.coordinateLines = s.listBox2.size();
     }

@@ -48,6 +48,23 @@ public:
         ends_.clear();
         wraps_.clear();
     }
+    // The lines of the pieces, in their order, after the list's own; each piece is let go
+    // once taken, and the list holds no spare room.
+    void appendPieces(std::vector<BasicTextLines>& pieces) {
+        std::size_t lines = size(), bytes = bytes_.size();
+        for (const BasicTextLines& p : pieces) lines += p.size(), bytes += p.bytes_.size();
+        bytes_.reserve(bytes);
+        ends_.reserve(lines);
+        for (BasicTextLines& p : pieces) {
+            for (std::string_view l : p) push_back(l);
+            BasicTextLines().swap(p);
+        }
+    }
+    void swap(BasicTextLines& o) noexcept {
+        bytes_.swap(o.bytes_);
+        ends_.swap(o.ends_);
+        wraps_.swap(o.wraps_);
+    }
     // Gives back the room reserved beyond what the lines use.
     void shrink_to_fit() {
         bytes_.shrink_to_fit();

@@ -401,11 +401,11 @@ void ListLine(std::string& l, std::string_view name, long double a, long double 
 // The geographic and geocentric lines of the grid list lines [begin, end), inverted with w
 // (the project's zone on WGS84; through the PROJ engine when one is given: the custom zone),
 // added to lb2 and lb3. A line whose numbers cannot be converted stays out of both.
-void InvertGridLines(ProjEngine* engine, ProjectionState& w, const KoordLines& lb0, std::size_t begin, std::size_t end,
-                     KoordLines& lb2, KoordLines& lb3) {
+void InvertGridLines(ProjEngine* engine, ProjectionState& w, const TextLines& lb0, std::size_t begin, std::size_t end,
+                     TextLines& lb2, TextLines& lb3) {
     std::string code, geographic, geocentric;
     for (std::size_t i = begin; i < end; ++i) {
-        TokenCursor tokens(lb0.line(i));
+        TokenCursor tokens(lb0[i]);
         const std::string_view name = tokens.next(), e = tokens.next(), n = tokens.next(), h = tokens.next();
         tokens.next();  // the "0" before the code
         code.clear();
@@ -494,7 +494,7 @@ void KoordTab(Session& s) {
     // inverse runs on this thread alone.
     const std::size_t n = s.listBox2.size();
     const std::size_t pieces = PieceCountFor(n, s.workers, kGrain);
-    std::vector<KoordLines> parts(pieces);
+    std::vector<TextLines> parts(pieces);
     RunPieces(n, pieces, [&s, &parts](const PieceRange& r) {
         std::string line;
         for (std::size_t i = r.begin; i < r.end; ++i) {
@@ -503,7 +503,7 @@ void KoordTab(Session& s) {
         }
     });
     t.lb0.clear();
-    t.lb0.append(parts);
+    t.lb0.appendPieces(parts);
     // 3: the coordinate list is done with before the geographic lists take their room.
     std::vector<std::string>().swap(s.listBox2);
     t.lb2.clear();
@@ -515,7 +515,7 @@ void KoordTab(Session& s) {
     w.f = kWgs84F;
     const bool custom = s.proj.zoneMode == ZoneCustom;
     if (!custom) PrepareEllipsoid(w, w.zoneScale);
-    std::vector<KoordLines> lb2(custom ? 1 : pieces), lb3(lb2.size());
+    std::vector<TextLines> lb2(custom ? 1 : pieces), lb3(lb2.size());
     if (custom) {
         InvertGridLines(&s.projEngine, w, t.lb0, 0, n, lb2[0], lb3[0]);
     } else {
@@ -524,8 +524,8 @@ void KoordTab(Session& s) {
             InvertGridLines(nullptr, own, t.lb0, r.begin, r.end, lb2[r.piece], lb3[r.piece]);
         });
     }
-    t.lb2.append(lb2);
-    t.lb3.append(lb3);
+    t.lb2.appendPieces(lb2);
+    t.lb3.appendPieces(lb3);
     // 5
     Cevir(s);
     Changed(s);
@@ -567,7 +567,7 @@ void Cevir(Session& s) {
         if (!shifted) {
             if (!gpx) o.reserve(r.end - r.begin);
             for (std::size_t i = r.begin; i < r.end; ++i) {
-                ReadItrfPoint(t.lb2.line(i), p);
+                ReadItrfPoint(t.lb2[i], p);
                 if (p.code == "REF") continue;
                 if (gpx) {
                     gpxPoint(p);
@@ -580,10 +580,10 @@ void Cevir(Session& s) {
             std::vector<std::string>& shiftedLines = lb5[r.piece];
             shiftedLines.reserve(r.end - r.begin);
             for (std::size_t i = r.begin; i < r.end; ++i) {
-                ReadShiftedPoint(t.lb2.line(i), p);
+                ReadShiftedPoint(t.lb2[i], p);
                 if (gpx) gpxPoint(p);
                 long double X, Y, Z;
-                ShiftedGeocentric(own.outputShift, t.lb3.line(i), X, Y, Z);
+                ShiftedGeocentric(own.outputShift, t.lb3[i], X, Y, Z);
                 if (p.code == "REF") continue;
                 CartesianToGeodetic(own, static_cast<double>(X), static_cast<double>(Y), static_cast<double>(Z));
                 // name  lat  lon  h  code

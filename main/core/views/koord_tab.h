@@ -13,7 +13,7 @@
 
 #include "main/core/geodesy/geodesy.h"
 #include "main/core/settings/settings.h"
-#include "main/core/views/koord_lines.h"
+#include "main/core/project/text_lines.h"
 
 namespace tv {
 
@@ -43,9 +43,9 @@ OutputDatum CustomDatumFromSettings(const CustomDatumSettings& values);
 
 // Working lists and state of the tab besides the choices (Session::koord).
 struct KoordTabData {
-    KoordLines lb0;                // grid list: name,E,N,h,rest
-    KoordLines lb2;                // geographic list: name,lat,lon,h,code
-    KoordLines lb3;                // geocentric list: name,X,Y,Z,code
+    TextLines lb0;                 // grid list: name,E,N,h,rest
+    TextLines lb2;                 // geographic list: name,lat,lon,h,code
+    TextLines lb3;                 // geocentric list: name,X,Y,Z,code
     std::vector<std::string> lb5;  // shifted geographic list (ED50 and custom)
     bool listSorted = true;        // ListBox2 kept sorted as text
     bool listUtf8 = false;         // ListBox2 holds the GPX document, UTF-8 encoded
