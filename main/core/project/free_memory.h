@@ -5,7 +5,9 @@
 // lines lie between blocks still in use and are seldom asked for again: without this they
 // stay resident beside the next step's lists and raise the peak.
 
-#if defined(__GLIBC__)
+#include <cstdlib>  // says whether the C library is glibc
+
+#if defined(__GLIBC__) && !defined(_WIN32)
 #include <malloc.h>
 #endif
 
@@ -18,14 +20,14 @@ namespace tv {
 // step's lists. A fixed threshold of 1 MiB gives big blocks their own mapping, returned when
 // freed; a 10^6-point open then peaks 100-200 MB lower for a few per cent of its time.
 inline void SetUpAllocator() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(_WIN32)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
 
 // Gives the heap's free room back to the system (at the end of a view's rebuild).
 inline void GiveBackFreeMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(_WIN32)
     malloc_trim(0);
 #endif
 }
