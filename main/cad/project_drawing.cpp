@@ -151,20 +151,6 @@ std::string_view CommaField(std::string_view& v) {
     return f;
 }
 
-std::string_view Token(std::string_view& v) {
-    std::size_t b = 0;
-    while (b < v.size() && IsSeparator(v[b])) ++b;
-    if (b == v.size()) {
-        v = {};
-        return "0";
-    }
-    std::size_t e = b;
-    while (e < v.size() && !IsSeparator(v[e])) ++e;
-    const std::string_view t = v.substr(b, e - b);
-    v.remove_prefix(e < v.size() ? e + 1 : e);
-    return t;
-}
-
 // " VRS " in the rest of a line once its separators are blanks.
 bool HoldsVrs(std::string_view rest) {
     for (std::size_t pos = rest.find("VRS"); pos != std::string_view::npos; pos = rest.find("VRS", pos + 1))
@@ -248,9 +234,11 @@ RecordCut CutRecord(std::string_view line) {
     CommaField(r.rest);  // date
     CommaField(r.rest);  // time
     r.name = CommaField(r.rest);
-    r.e = StrToFloat(Token(r.rest));
-    r.n = StrToFloat(Token(r.rest));
-    r.h = StrToFloat(Token(r.rest));
+    TokenCursor tokens(r.rest);
+    r.e = StrToFloat(tokens.next());
+    r.n = StrToFloat(tokens.next());
+    r.h = StrToFloat(tokens.next());
+    r.rest = tokens.rest();
     return r;
 }
 

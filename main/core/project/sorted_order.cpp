@@ -67,6 +67,7 @@ SortKey SortKeyOf(const std::string& t, std::size_t from, std::uint32_t index) {
 
 struct SortKeyLess {
     const std::vector<const std::string*>* texts;
+    CaseTies ties;
     bool operator()(const SortKey& x, const SortKey& y) const {
         for (std::size_t w = 0; w < kSortKeyWords; ++w)
             if (x.k[w] != y.k[w]) return x.k[w] < y.k[w];
@@ -74,7 +75,8 @@ struct SortKeyLess {
         const std::string& b = *(*texts)[y.index];
         const int c = RecordList::compareText(a, b);
         if (c != 0) return c < 0;
-        if (a != b) return a < b;  // equal but for letter case: the bytes decide, as in RecordList::less
+        // Equal but for letter case: the bytes decide, as in RecordList::less, or the place.
+        if (ties == CaseTies::ByBytes && a != b) return a < b;
         return x.index < y.index;
     }
 };
@@ -84,12 +86,12 @@ struct SortKeyLess {
 // Contiguous pieces are sorted on their own threads; then the sorted runs are merged straight
 // into the order, cut by splitter keys into pieces of the output that are merged on their own
 // threads too (no second list of keys: the merge needs no more room than the order itself).
-std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts, int workers) {
+std::vector<std::size_t> SortedOrder(const std::vector<const std::string*>& texts, int workers, CaseTies ties) {
     const std::size_t n = texts.size();
     if (n > UINT32_MAX) throw std::length_error("too many texts to sort");
     const std::size_t pieces = PieceCountFor(n, workers, kSortGrain);
     const std::size_t from = SharedFoldedPrefix(texts, pieces);
-    const SortKeyLess less{&texts};
+    const SortKeyLess less{&texts, ties};
     std::vector<SortKey> keys(n);
     RunPieces(n, pieces, [&](const PieceRange& r) {
         for (std::size_t i = r.begin; i < r.end; ++i) keys[i] = SortKeyOf(*texts[i], from, static_cast<std::uint32_t>(i));

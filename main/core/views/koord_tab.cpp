@@ -11,6 +11,7 @@
 #include "main/core/project/records.h"
 #include "main/core/project/session.h"
 #include "main/core/project/shared_helpers.h"
+#include "main/core/project/sorted_order.h"
 #include "main/core/text/parallel.h"
 #include "main/core/text/text.h"
 
@@ -27,81 +28,16 @@ constexpr std::size_t kGrain = 4096;
 
 long double SecondsToRadians(long double seconds) { return seconds / 3600.0L / kRadToDeg; }
 
-// ListBox2 as a sorted list box keeps it: ascending, ASCII case ignored, duplicates kept.
-bool LessNoCase(const std::string& x, const std::string& y) {
-    const std::size_t n = std::min(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char a = static_cast<unsigned char>(x[i]), b = static_cast<unsigned char>(y[i]);
-        if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b) return a < b;
-    }
-    return x.size() < y.size();
-}
-
-// The lines in LessNoCase order, equal lines in their order: as std::stable_sort with
-// LessNoCase, but most comparisons are of the first 16 folded bytes held as two numbers.
-// Equal lines are ordered by their place, so the order is total and one result only is
-// right: the pieces are sorted on several threads (`workers`) and merged pairwise, which
-// gives exactly what one sort gives.
+// ListBox2 as a sorted list box keeps it: ascending, ASCII case ignored, duplicates and lines
+// equal but for case in their order. The order is worked out on several threads (`workers`).
 void SortNoCase(std::vector<std::string>& lines, int workers) {
-    struct Key {
-        std::uint64_t head[2];
-        std::size_t index;
-    };
-    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
-    // Heads that differ order the lines as LessNoCase does (a line that ends reads as zero
-    // bytes, which sort first as the shorter line does); equal heads take the full comparison.
-    auto less = [&lines](const Key& a, const Key& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        if (LessNoCase(lines[a.index], lines[b.index])) return true;
-        if (LessNoCase(lines[b.index], lines[a.index])) return false;
-        return a.index < b.index;
-    };
     const std::size_t n = lines.size();
-    std::vector<Key> keys(n);
-    const std::size_t pieces = PieceCountFor(n, workers, kGrain);
-    RunPieces(n, pieces, [&](const PieceRange& r) {
-        for (std::size_t i = r.begin; i < r.end; ++i) {
-            const std::string& l = lines[i];
-            Key& k = keys[i];
-            k.index = i;
-            for (int w = 0; w < 2; ++w) {
-                std::uint64_t v = 0;
-                for (std::size_t b = 0; b < 8; ++b) {
-                    const std::size_t at = static_cast<std::size_t>(w) * 8 + b;
-                    v = v << 8 | (at < l.size() ? fold(static_cast<unsigned char>(l[at])) : 0u);
-                }
-                k.head[w] = v;
-            }
-        }
-        std::sort(keys.begin() + static_cast<std::ptrdiff_t>(r.begin), keys.begin() + static_cast<std::ptrdiff_t>(r.end), less);
-    });
-    if (pieces > 1) {
-        // Runs [bounds[i], bounds[i + 1]) merged two by two until one is left.
-        std::vector<std::size_t> bounds;
-        for (std::size_t p = 0; p < pieces; ++p) bounds.push_back(PieceOf(n, pieces, p).begin);
-        bounds.push_back(n);
-        std::vector<Key> merged(n);
-        while (bounds.size() > 2) {
-            const std::size_t runs = bounds.size() - 1, merges = (runs + 1) / 2;
-            RunPieces(merges, merges, [&](const PieceRange& r) {
-                const std::size_t first = bounds[2 * r.begin], middle = bounds[std::min(2 * r.begin + 1, runs)],
-                                  last = bounds[std::min(2 * r.begin + 2, runs)];
-                auto at = [](std::vector<Key>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-                std::merge(at(keys, first), at(keys, middle), at(keys, middle), at(keys, last), at(merged, first), less);
-            });
-            std::vector<std::size_t> next;
-            for (std::size_t i = 0; i < bounds.size(); i += 2) next.push_back(bounds[i]);
-            if (next.back() != n) next.push_back(n);
-            bounds.swap(next);
-            keys.swap(merged);
-        }
-    }
+    std::vector<const std::string*> texts(n);
+    for (std::size_t i = 0; i < n; ++i) texts[i] = &lines[i];
+    const std::vector<std::size_t> order = SortedOrder(texts, workers, CaseTies::Kept);
     std::vector<std::string> sorted(n);
-    RunPieces(n, pieces, [&](const PieceRange& r) {
-        for (std::size_t i = r.begin; i < r.end; ++i) sorted[i] = std::move(lines[keys[i].index]);
+    RunPieces(n, PieceCountFor(n, workers, kGrain), [&](const PieceRange& r) {
+        for (std::size_t i = r.begin; i < r.end; ++i) sorted[i] = std::move(lines[order[i]]);
     });
     lines.swap(sorted);
 }
